@@ -1,0 +1,74 @@
+#include "core/app.h"
+
+#include <memory>
+
+#include "core/errors.h"
+#include "platform/app_info.h"
+#include "platform/text.h"
+#include "platform/toolkit.h"
+#include "settings/settings_location.h"
+#include "ui/autohide/autohide_run.h"
+#include "ui/main/frm_main.h"
+
+namespace wendrix {
+
+std::string gIniFile;
+
+namespace {
+std::unique_ptr<FrmMain> theMainWindow;
+}  // namespace
+
+void releaseMainWindow() {
+    if (theMainWindow) theMainWindow->onUnload = nullptr;
+    theMainWindow.reset();
+}
+
+FrmMain* mainWindow() {
+    return theMainWindow && theMainWindow->isLoaded() ? theMainWindow.get() : nullptr;
+}
+
+std::string IniFilePath(const std::string& appPath, const std::string& exeName) {
+    std::string dir = appPath;
+    if (dir.empty() || dir.back() != kPathSeparator) dir += kPathSeparator;
+    return dir + exeName + ".INI";
+}
+
+void Main() {
+    try {
+        gIniFile = SettingsFileLocation(IniFilePath(App().path, App().exeName));
+        std::string command = App().commandLine;
+        if (!command.empty()) command = text::toUpper(text::trim(command));
+        if (command != "/AUTOHIDE") {
+            theMainWindow = std::make_unique<FrmMain>();
+            theMainWindow->show(false);
+            return;
+        }
+        AutoHideRun();
+        AppExit();
+    } catch (const RuntimeError& e) {
+        ErrReport("HIDETASK", "Main", e.number(), e.description());
+        AppExit();
+    }
+}
+
+void AppExit() {
+    // The main window's unload sequence calls back in here; the outer call ends the process.
+    static int depth = 0;
+    struct Depth {
+        Depth() { ++depth; }
+        ~Depth() { --depth; }
+    } guard;
+    if (depth > 1) return;
+    try {
+        if (theMainWindow && theMainWindow->isLoaded() && !theMainWindow->isClosing()) {
+            // Its unload sequence saves the settings and comes back here.
+            theMainWindow->unload();
+        }
+    } catch (const RuntimeError& e) {
+        ErrReport("HIDETASK", "AppExit", e.number(), e.description());
+    }
+    if (hasToolkit()) toolkit().quit();
+    endProcess(0);
+}
+
+}  // namespace wendrix

@@ -1,0 +1,725 @@
+#include "platform/forms.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "platform/dir_list.h"
+#include "platform/model_registry.h"
+#include "platform/runtime_error.h"
+#include "platform/text.h"
+#include "platform/toolkit.h"
+#include "platform/win_constants.h"
+#include "platform/window_system.h"
+
+namespace wendrix {
+
+// ---------------------------------------------------------------------------------------
+// The registry of model handles.
+namespace model {
+namespace {
+std::map<HWND, Control*>& controls() {
+    static std::map<HWND, Control*> table;
+    return table;
+}
+std::map<HWND, Form*>& forms() {
+    static std::map<HWND, Form*> table;
+    return table;
+}
+HWND nextControlHandle = kFirstControlHandle;
+}  // namespace
+
+HWND registerControl(Control& control) {
+    const HWND hwnd = nextControlHandle++;
+    controls()[hwnd] = &control;
+    return hwnd;
+}
+void unregisterControl(HWND hwnd) { controls().erase(hwnd); }
+Control* control(HWND hwnd) {
+    if (hwnd < kFirstControlHandle) return nullptr;
+    auto it = controls().find(hwnd);
+    return it == controls().end() ? nullptr : it->second;
+}
+void registerForm(HWND hwnd, Form& form) {
+    if (hwnd) forms()[hwnd] = &form;
+}
+void unregisterForm(HWND hwnd) { forms().erase(hwnd); }
+Form* form(HWND hwnd) {
+    auto it = forms().find(hwnd);
+    return it == forms().end() ? nullptr : it->second;
+}
+}  // namespace model
+
+namespace {
+
+// Run-time errors of the toolkit, with the numbers and texts such a toolkit gives them.
+[[noreturn]] void invalidArgument() {
+    throw RuntimeError(err::kInvalidProcedureCall, "Invalid procedure call or argument");
+}
+[[noreturn]] void invalidIndex() { throw RuntimeError(381, "Invalid property array index"); }
+[[noreturn]] void invalidValue() { throw RuntimeError(380, "Invalid property value"); }
+
+const char* textArg(LPARAM lParam) {
+    const char* s = reinterpret_cast<const char*>(lParam);
+    return s ? s : "";
+}
+
+LRESULT copyText(const std::string& text, LPARAM lParam) {
+    if (char* buffer = reinterpret_cast<char*>(lParam)) {
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+    }
+    return static_cast<LRESULT>(text.size());
+}
+
+// Design frame of a sizable window at 96 dpi: 4-pixel borders, a 18-pixel title bar and,
+// with menus, a 19-pixel menu bar. A renderer replaces these with the real ones.
+constexpr int kBorderTwips = 4 * 15;
+constexpr int kTitleTwips = 18 * 15;
+constexpr int kToolTitleTwips = 15 * 15;
+constexpr int kMenuTwips = 19 * 15;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+MenuItem::MenuItem(Form& form, std::string name, std::string caption, Shortcut shortcut)
+    : form_(form), name_(std::move(name)), caption_(std::move(caption)), shortcut_(shortcut) {}
+
+void MenuItem::setCaption(const std::string& caption) {
+    caption_ = caption;
+    form_.notify(*this, Prop::Caption);
+}
+void MenuItem::setChecked(bool checked) {
+    checked_ = checked;
+    form_.notify(*this, Prop::Checked);
+}
+void MenuItem::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    form_.notify(*this, Prop::Enabled);
+}
+MenuItem& MenuItem::add(std::string name, std::string caption, Shortcut shortcut) {
+    items_.push_back(std::make_unique<MenuItem>(form_, std::move(name), std::move(caption), shortcut));
+    return *items_.back();
+}
+void MenuItem::userClick() {
+    if (enabled_ && !isSeparator() && onClick) onClick();
+}
+
+// ---------------------------------------------------------------------------------------
+Control::Control(Form& form, std::string name, Kind kind, int left, int top, int width,
+                 int height)
+    : form_(form),
+      name_(std::move(name)),
+      kind_(kind),
+      hwnd_(model::registerControl(*this)),
+      controlId_(form.allocateControlId()),
+      left_(left),
+      top_(top),
+      width_(width),
+      height_(height) {}
+
+Control::~Control() { model::unregisterControl(hwnd_); }
+
+void Control::move(int left, int top, int width, int height) {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    changed(Prop::Geometry);
+}
+void Control::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    changed(Prop::Enabled);
+}
+void Control::setVisible(bool visible) {
+    visible_ = visible;
+    changed(Prop::Visible);
+}
+void Control::setToolTipText(const std::string& text) {
+    toolTip_ = text;
+    changed(Prop::ToolTip);
+}
+LRESULT Control::handleMessage(UINT, WPARAM, LPARAM) { return 0; }
+void Control::changed(Prop what) { form_.notify(*this, what); }
+
+Label::Label(Form& form, std::string name, std::string caption, int left, int top, int width,
+             int height)
+    : Control(form, std::move(name), Kind::Label, left, top, width, height),
+      caption_(std::move(caption)) {}
+void Label::setCaption(const std::string& caption) {
+    caption_ = caption;
+    changed(Prop::Caption);
+}
+
+CommandButton::CommandButton(Form& form, std::string name, std::string caption, int left,
+                             int top, int width, int height)
+    : Control(form, std::move(name), Kind::CommandButton, left, top, width, height),
+      caption_(std::move(caption)) {}
+void CommandButton::setCaption(const std::string& caption) {
+    caption_ = caption;
+    changed(Prop::Caption);
+}
+void CommandButton::setPictures(Picture enabled, Picture disabled) {
+    picture_ = std::move(enabled);
+    disabledPicture_ = std::move(disabled);
+    changed(Prop::Picture);
+}
+void CommandButton::userClick() {
+    if (enabled() && visible() && onClick) onClick();
+}
+
+ImageBox::ImageBox(Form& form, std::string name, int left, int top, int width, int height)
+    : Control(form, std::move(name), Kind::Image, left, top, width, height) {}
+void ImageBox::setPicture(std::optional<Picture> picture) {
+    picture_ = std::move(picture);
+    changed(Prop::Picture);
+}
+
+// ---------------------------------------------------------------------------------------
+ListControl::ListControl(Form& form, std::string name, Kind kind, int left, int top, int width,
+                         int height, bool sorted)
+    : Control(form, std::move(name), kind, left, top, width, height), sorted_(sorted) {}
+
+const std::string& ListControl::list(int index) const {
+    if (index < 0 || index >= listCount()) invalidIndex();
+    return items_[static_cast<size_t>(index)].text;
+}
+void ListControl::setList(int index, const std::string& text) {
+    if (index < 0 || index >= listCount()) invalidIndex();
+    items_[static_cast<size_t>(index)].text = text;
+    itemsChanged();
+}
+LONG ListControl::itemData(int index) const {
+    if (index < 0 || index >= listCount()) invalidIndex();
+    return items_[static_cast<size_t>(index)].data;
+}
+void ListControl::setItemData(int index, LONG data) {
+    if (index < 0 || index >= listCount()) invalidIndex();
+    items_[static_cast<size_t>(index)].data = data;
+}
+
+// Where a sorted list puts a new text: the binary search of the Win32 list controls, which
+// compares letter case ignored and, meeting an equal text, inserts before it.
+int ListControl::insertPosition(const std::string& text) const {
+    if (!sorted_) return listCount();
+    int min = 0, max = listCount();
+    while (min != max) {
+        const int mid = (min + max) / 2;
+        const int res = text::compareIgnoreCase(text, items_[static_cast<size_t>(mid)].text);
+        if (res == 0) return mid;
+        if (res < 0) max = mid;
+        else min = mid + 1;
+    }
+    return max;
+}
+
+int ListControl::insertAt(int index, const std::string& text) {
+    items_.insert(items_.begin() + index, Item{text, 0, false});
+    if (listIndex_ >= index) ++listIndex_;
+    newIndex_ = index;
+    itemsChanged();
+    return index;
+}
+
+void ListControl::addItem(const std::string& text, std::optional<int> index) {
+    if (index && (*index < 0 || *index > listCount())) invalidArgument();
+    insertAt(index ? *index : insertPosition(text), text);
+}
+
+void ListControl::removeItem(int index) {
+    if (index < 0 || index >= listCount()) invalidArgument();
+    items_.erase(items_.begin() + index);
+    if (listIndex_ == index) listIndex_ = -1;
+    else if (listIndex_ > index) --listIndex_;
+    itemsChanged();
+}
+
+void ListControl::clear() {
+    items_.clear();
+    listIndex_ = -1;
+    itemsChanged();
+}
+
+void ListControl::setListIndex(int index) {
+    if (index < -1 || index >= listCount()) invalidValue();
+    listIndex_ = index;
+    for (int i = 0; i < listCount(); ++i) items_[static_cast<size_t>(i)].selected = (i == index);
+    changed(Prop::Selection);
+}
+
+void ListControl::itemsChanged() {
+    if (redraw_) changed(Prop::Items);
+}
+
+// The search of LB_FINDSTRING(EXACT) and CB_FINDSTRING(EXACT): from the item after `start`
+// (the first when start is -1 or past the end), round the whole list once.
+LRESULT ListControl::findString(int start, const char* text, bool exact) const {
+    const int n = listCount();
+    if (n == 0) return LB_ERR;
+    const int first = (start < 0 || start >= n - 1) ? 0 : start + 1;
+    for (int k = 0; k < n; ++k) {
+        const int i = (first + k) % n;
+        const std::string& item = items_[static_cast<size_t>(i)].text;
+        if (exact ? text::equalsIgnoreCase(item, text) : text::startsWithIgnoreCase(item, text))
+            return i;
+    }
+    return LB_ERR;
+}
+
+LRESULT ListControl::handleMessage(UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_SETREDRAW) {
+        redraw_ = wParam != 0;
+        changed(Prop::Redraw);
+        return 0;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+ListBox::ListBox(Form& form, std::string name, int left, int top, int width, int height,
+                 bool sorted)
+    : ListControl(form, std::move(name), Kind::ListBox, left, top, width, height, sorted) {}
+
+bool ListBox::selected(int index) const {
+    if (index < 0 || index >= listCount()) invalidIndex();
+    return items_[static_cast<size_t>(index)].selected;
+}
+
+void ListBox::setSelected(int index, bool value) {
+    if (index == -1) {
+        // Every item, as LB_SETSEL takes the index -1.
+        for (auto& item : items_) item.selected = value && multiSelect_ != 0;
+        if (!value || multiSelect_ == 0) listIndex_ = -1;
+        changed(Prop::Selection);
+        return;
+    }
+    if (index < 0 || index >= listCount()) invalidIndex();
+    if (multiSelect_ == 0) {
+        if (value) setListIndex(index);
+        else if (listIndex_ == index) setListIndex(-1);
+        return;
+    }
+    items_[static_cast<size_t>(index)].selected = value;
+    listIndex_ = index;
+    changed(Prop::Selection);
+}
+
+void ListBox::setTopIndex(int index) {
+    topIndex_ = std::clamp(index, 0, std::max(0, listCount() - 1));
+    changed(Prop::Other);
+}
+
+LRESULT ListBox::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const int n = listCount();
+    const auto index = static_cast<int>(static_cast<LRESULT>(wParam));
+    switch (msg) {
+    case LB_ADDSTRING: return insertAt(insertPosition(textArg(lParam)), textArg(lParam));
+    case LB_INSERTSTRING: {
+        const int at = index == -1 ? n : index;
+        if (at < 0 || at > n) return LB_ERR;
+        return insertAt(at, textArg(lParam));
+    }
+    case LB_DELETESTRING:
+        if (index < 0 || index >= n) return LB_ERR;
+        removeItem(index);
+        return listCount();
+    case LB_RESETCONTENT:
+        clear();
+        topIndex_ = 0;
+        return 0;
+    case LB_GETCOUNT: return n;
+    case LB_GETTOPINDEX: return topIndex_;
+    case LB_SETTOPINDEX:
+        if (index < 0 || (n > 0 && index >= n)) return LB_ERR;
+        setTopIndex(index);
+        return 0;
+    case LB_GETITEMHEIGHT: return itemHeightPixels_;
+    case LB_SETHORIZONTALEXTENT:
+        horizontalExtent_ = static_cast<int>(wParam);
+        changed(Prop::Other);
+        return 0;
+    case LB_GETHORIZONTALEXTENT: return horizontalExtent_;
+    case LB_FINDSTRINGEXACT: return findString(index, textArg(lParam), true);
+    case LB_FINDSTRING: return findString(index, textArg(lParam), false);
+    case LB_SELECTSTRING: {
+        if (multiSelect_ != 0) return LB_ERR;
+        const LRESULT found = findString(index, textArg(lParam), false);
+        if (found != LB_ERR) {
+            setListIndex(static_cast<int>(found));
+            if (found < topIndex_) setTopIndex(static_cast<int>(found));
+        }
+        return found;
+    }
+    case LB_GETCURSEL: return multiSelect_ == 0 ? listIndex_ : listIndex_;
+    case LB_SETCURSEL:
+        if (multiSelect_ != 0) return LB_ERR;
+        if (index < -1 || index >= n) return LB_ERR;
+        setListIndex(index);
+        return index == -1 ? LB_ERR : index;
+    case LB_GETSEL:
+        if (index < 0 || index >= n) return LB_ERR;
+        return items_[static_cast<size_t>(index)].selected ? 1 : 0;
+    case LB_SETSEL: {
+        if (multiSelect_ == 0) return LB_ERR;
+        const int target = static_cast<int>(lParam);
+        if (target < -1 || target >= n) return LB_ERR;
+        setSelected(target, wParam != 0);
+        return 0;
+    }
+    case LB_GETTEXT:
+        if (index < 0 || index >= n) return LB_ERR;
+        return copyText(items_[static_cast<size_t>(index)].text, lParam);
+    case LB_GETTEXTLEN:
+        if (index < 0 || index >= n) return LB_ERR;
+        return static_cast<LRESULT>(items_[static_cast<size_t>(index)].text.size());
+    case LB_GETITEMDATA:
+        if (index < 0 || index >= n) return LB_ERR;
+        return items_[static_cast<size_t>(index)].data;
+    case LB_SETITEMDATA:
+        if (index < 0 || index >= n) return LB_ERR;
+        items_[static_cast<size_t>(index)].data = static_cast<LONG>(lParam);
+        return 1;
+    case LB_DIR: {
+        LRESULT last = LB_ERR;
+        for (const std::string& name : DirectoryListing(textArg(lParam), static_cast<UINT>(wParam)))
+            last = insertAt(insertPosition(name), name);
+        return last;
+    }
+    default: return ListControl::handleMessage(msg, wParam, lParam);
+    }
+}
+
+void ListBox::userSelect(int index) {
+    if (index < 0 || index >= listCount()) return;
+    if (multiSelect_ != 0) setSelected(index, !items_[static_cast<size_t>(index)].selected);
+    else setListIndex(index);
+    if (onClick) onClick();
+}
+void ListBox::userDoubleClick() {
+    if (onDblClick) onDblClick();
+}
+void ListBox::userKeyDown(int keyCode, int shift) {
+    if (onKeyDown) onKeyDown(keyCode, shift);
+}
+void ListBox::userMouseUp(int button, int shift, double x, double y) {
+    if (onMouseUp) onMouseUp(button, shift, x, y);
+}
+
+// ---------------------------------------------------------------------------------------
+ComboBox::ComboBox(Form& form, std::string name, int left, int top, int width, int height,
+                   bool sorted)
+    : ListControl(form, std::move(name), Kind::ComboBox, left, top, width, height, sorted) {}
+
+void ComboBox::setText(const std::string& text) {
+    text_ = text;
+    changed(Prop::Text);
+}
+
+LRESULT ComboBox::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const int n = listCount();
+    const auto index = static_cast<int>(static_cast<LRESULT>(wParam));
+    switch (msg) {
+    case CB_ADDSTRING: return insertAt(insertPosition(textArg(lParam)), textArg(lParam));
+    case CB_INSERTSTRING: {
+        const int at = index == -1 ? n : index;
+        if (at < 0 || at > n) return CB_ERR;
+        return insertAt(at, textArg(lParam));
+    }
+    case CB_DELETESTRING:
+        if (index < 0 || index >= n) return CB_ERR;
+        removeItem(index);
+        return listCount();
+    case CB_RESETCONTENT:
+        clear();
+        setText("");
+        return 0;
+    case CB_GETCOUNT: return n;
+    case CB_FINDSTRINGEXACT: return findString(index, textArg(lParam), true);
+    case CB_FINDSTRING: return findString(index, textArg(lParam), false);
+    case CB_SELECTSTRING: {
+        const LRESULT found = findString(index, textArg(lParam), false);
+        if (found != CB_ERR) {
+            setListIndex(static_cast<int>(found));
+            setText(items_[static_cast<size_t>(found)].text);
+        }
+        return found;
+    }
+    case CB_GETCURSEL: return listIndex_;
+    case CB_SETCURSEL:
+        if (index < -1 || index >= n) return CB_ERR;
+        setListIndex(index);
+        setText(index >= 0 ? items_[static_cast<size_t>(index)].text : std::string());
+        return index == -1 ? CB_ERR : index;
+    case CB_GETLBTEXT:
+        if (index < 0 || index >= n) return CB_ERR;
+        return copyText(items_[static_cast<size_t>(index)].text, lParam);
+    case CB_GETLBTEXTLEN:
+        if (index < 0 || index >= n) return CB_ERR;
+        return static_cast<LRESULT>(items_[static_cast<size_t>(index)].text.size());
+    case CB_GETITEMDATA:
+        if (index < 0 || index >= n) return CB_ERR;
+        return items_[static_cast<size_t>(index)].data;
+    case CB_SETITEMDATA:
+        if (index < 0 || index >= n) return CB_ERR;
+        items_[static_cast<size_t>(index)].data = static_cast<LONG>(lParam);
+        return 1;
+    case CB_DIR: {
+        LRESULT last = CB_ERR;
+        for (const std::string& name : DirectoryListing(textArg(lParam), static_cast<UINT>(wParam)))
+            last = insertAt(insertPosition(name), name);
+        return last;
+    }
+    default: return ListControl::handleMessage(msg, wParam, lParam);
+    }
+}
+
+void ComboBox::userEdit(const std::string& text) {
+    setText(text);
+    if (onChange) onChange();
+}
+void ComboBox::userPick(int index) {
+    if (index < 0 || index >= listCount()) return;
+    setListIndex(index);
+    setText(items_[static_cast<size_t>(index)].text);
+    if (onClick) onClick();
+}
+
+// ---------------------------------------------------------------------------------------
+Form::Form(std::string name, std::string caption, int clientWidth, int clientHeight)
+    : name_(std::move(name)),
+      caption_(std::move(caption)),
+      frameWidth_(2 * kBorderTwips),
+      frameHeight_(2 * kBorderTwips + kTitleTwips) {
+    width_ = clientWidth + frameWidth_;
+    height_ = clientHeight + frameHeight_;
+}
+
+Form::~Form() {
+    if (loaded_) {
+        // Released without its close handling (as when the process ends).
+        onUnload = nullptr;
+        unload();
+    }
+}
+
+void Form::setCaption(const std::string& caption) {
+    caption_ = caption;
+    if (ownWindow_ && hwnd_) windowSystem().SetOwnWindowCaption(hwnd_, caption_);
+    notifyForm(Prop::Caption);
+}
+
+void Form::setBorderStyle(Border b) {
+    const int clientW = clientWidth(), clientH = clientHeight();
+    border_ = b;
+    const bool tool = b == Border::FixedToolWindow || b == Border::SizableToolWindow;
+    frameHeight_ = 2 * kBorderTwips + (tool ? kToolTitleTwips : kTitleTwips) +
+                   (menus_.empty() ? 0 : kMenuTwips);
+    width_ = clientW + frameWidth_;
+    height_ = clientH + frameHeight_;
+}
+
+void Form::move(int left, int top, int width, int height) {
+    const bool resized = width != width_ || height != height_;
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    notifyForm(Prop::Geometry);
+    if (resized && loaded_) fireResize();
+}
+
+int Form::clientWidth() const { return std::max(0, width_ - frameWidth_); }
+int Form::clientHeight() const { return std::max(0, height_ - frameHeight_); }
+
+void Form::setFrame(int frameWidth, int frameHeight) {
+    frameWidth_ = frameWidth;
+    frameHeight_ = frameHeight;
+}
+
+double Form::scaleWidth() const {
+    return scaleMode_ == ScaleMode::Pixels ? double(clientWidth()) / Screen().twipsPerPixelX
+                                           : double(clientWidth());
+}
+double Form::scaleHeight() const {
+    return scaleMode_ == ScaleMode::Pixels ? double(clientHeight()) / Screen().twipsPerPixelY
+                                           : double(clientHeight());
+}
+double Form::pixelsToTwipsY(double px) const { return px * Screen().twipsPerPixelY; }
+double Form::twipsToPixelsY(double twips) const { return twips / Screen().twipsPerPixelY; }
+double Form::twipsToPixelsX(double twips) const { return twips / Screen().twipsPerPixelX; }
+
+void Form::setWindowState(State s) {
+    if (s == state_) return;
+    state_ = s;
+    notifyForm(Prop::Other);
+    if (loaded_) fireResize();
+}
+
+void Form::setPicture(std::optional<Picture> picture) {
+    picture_ = std::move(picture);
+    notifyForm(Prop::Picture);
+}
+
+Control* Form::findControl(const std::string& name) const {
+    for (const auto& c : controls_)
+        if (c->name() == name) return c.get();
+    return nullptr;
+}
+Control* Form::findControlById(int id) const {
+    for (const auto& c : controls_)
+        if (c->controlId() == id) return c.get();
+    return nullptr;
+}
+
+MenuItem& Form::addMenu(std::string name, std::string caption) {
+    if (menus_.empty()) {
+        // The menu bar takes its height from the client area's share of the outer size.
+        frameHeight_ += kMenuTwips;
+        height_ += kMenuTwips;
+    }
+    menus_.push_back(std::make_unique<MenuItem>(*this, std::move(name), std::move(caption)));
+    return *menus_.back();
+}
+
+MenuItem* Form::findMenu(const std::string& name) const {
+    std::function<MenuItem*(const std::vector<std::unique_ptr<MenuItem>>&)> search =
+        [&](const std::vector<std::unique_ptr<MenuItem>>& items) -> MenuItem* {
+        for (const auto& item : items) {
+            if (item->name() == name) return item.get();
+            if (MenuItem* found = search(item->items())) return found;
+        }
+        return nullptr;
+    };
+    return search(menus_);
+}
+
+void Form::line(int x1, int y1, int x2, int y2, Colour colour) {
+    lines_.push_back(Line{x1, y1, x2, y2, colour});
+}
+
+void Form::paint() {
+    lines_.clear();
+    if (onPaint) onPaint();
+}
+
+void Form::load() {
+    if (loaded_) return;
+    loaded_ = true;
+    if (startUpPosition == StartUp::CenterScreen) {
+        const ScreenInfo s = Screen();
+        left_ = (s.widthTwips - width_) / 2;
+        top_ = (s.heightTwips - height_) / 2;
+    }
+    hwnd_ = hasToolkit() ? toolkit().createWindow(*this) : 0;
+    if (!hwnd_ && hasWindowSystem()) {
+        hwnd_ = windowSystem().CreateOwnWindow(caption_);
+        ownWindow_ = true;
+    }
+    model::registerForm(hwnd_, *this);
+    if (onLoad) onLoad();
+}
+
+void Form::show(bool modal) {
+    load();
+    if (!loaded_) return;  // Load unloaded the form again
+    if (!shown_) {
+        shown_ = true;
+        if (ownWindow_) windowSystem().SetOwnWindowVisible(hwnd_, true);
+        if (hasToolkit()) toolkit().showWindow(*this);
+        fireResize();
+        paint();
+    }
+    if (modal && !modal_) {
+        modal_ = true;
+        if (hasToolkit()) toolkit().runModal(*this);
+    }
+}
+
+void Form::unload() {
+    if (!loaded_ || closing_) return;
+    closing_ = true;
+    struct Release {
+        Form& f;
+        ~Release() {
+            if (hasToolkit()) toolkit().destroyWindow(f);
+            if (f.ownWindow_ && f.hwnd_ && hasWindowSystem()) windowSystem().DestroyOwnWindow(f.hwnd_);
+            model::unregisterForm(f.hwnd_);
+            f.hwnd_ = 0;
+            f.ownWindow_ = false;
+            f.loaded_ = f.shown_ = f.closing_ = f.modal_ = false;
+            f.focus_ = nullptr;
+        }
+    } release{*this};
+    if (onUnload) onUnload();
+}
+
+bool Form::userKey(int keyCode, bool ctrl) {
+    auto clickButton = [&](bool wantDefault) {
+        for (const auto& c : controls_) {
+            auto* b = dynamic_cast<CommandButton*>(c.get());
+            if (b && (wantDefault ? b->isDefault() : b->isCancel()) && b->enabled()) {
+                b->userClick();
+                return true;
+            }
+        }
+        return false;
+    };
+    Shortcut wanted = Shortcut::None;
+    if (ctrl && (keyCode == 'C' || keyCode == 'c')) wanted = Shortcut::CtrlC;
+    else if (!ctrl && keyCode == kKeyDelete) wanted = Shortcut::Del;
+    else if (!ctrl && keyCode == kKeyF5) wanted = Shortcut::F5;
+    if (wanted != Shortcut::None) {
+        std::function<MenuItem*(const std::vector<std::unique_ptr<MenuItem>>&)> search =
+            [&](const std::vector<std::unique_ptr<MenuItem>>& items) -> MenuItem* {
+            for (const auto& item : items) {
+                if (item->shortcut() == wanted) return item.get();
+                if (MenuItem* found = search(item->items())) return found;
+            }
+            return nullptr;
+        };
+        if (MenuItem* item = search(menus_)) {
+            item->userClick();
+            return true;
+        }
+        return false;
+    }
+    if (keyCode == kKeyReturn) return clickButton(true);
+    if (keyCode == kKeyEscape) return clickButton(false);
+    return false;
+}
+
+void Form::userResize(int width, int height) {
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    if (loaded_) fireResize();
+}
+
+void Form::userMove(int left, int top) {
+    left_ = left;
+    top_ = top;
+}
+
+void Form::notify(Control& control, Prop what) {
+    if (loaded_ && hasToolkit()) toolkit().controlChanged(control, what);
+}
+void Form::notify(MenuItem& item, Prop what) {
+    if (loaded_ && hasToolkit()) toolkit().menuChanged(item, what);
+}
+void Form::notifyForm(Prop what) {
+    if (loaded_ && hasToolkit()) toolkit().formChanged(*this, what);
+}
+
+void Form::setFocus(Control* control) {
+    focus_ = control;
+    notifyForm(Prop::Other);
+}
+void Form::activate() {
+    ++activateCount_;
+    if (loaded_ && hasToolkit()) toolkit().activate(*this);
+}
+
+void Form::fireResize() {
+    if (onResize) onResize();
+}
+
+}  // namespace wendrix

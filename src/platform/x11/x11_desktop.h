@@ -1,0 +1,90 @@
+// The window-system services on an X11 desktop (ICCCM and EWMH window managers), through XCB.
+//
+// Top-level windows are the client windows (those the window manager gives WM_STATE, not its
+// frames), topmost first in the real stacking order, and the withdrawn ones: a hidden task is a
+// withdrawn window, gone from the screen, the taskbar and _NET_CLIENT_LIST while its program
+// runs on. The taskbar is the desktop's panel and dock windows, all of them, behind one handle.
+// A window that vanishes between two calls, or during one, gives what a missing window gives.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/window_system.h"
+
+namespace wendrix {
+
+namespace x11 {
+class Connection;
+class Tracker;
+struct TopLevel;
+}  // namespace x11
+
+// Runs when the connection to the X server is lost. The default prints the message on stderr
+// and ends the program with a non-zero status; a handler that returns leaves every later call
+// answering as for missing windows. Null restores the default.
+using X11ConnectionLostHandler = std::function<void(const std::string& message)>;
+void setX11ConnectionLostHandler(X11ConnectionLostHandler handler);
+
+class X11Desktop : public WindowSystem {
+public:
+    // display: an X display name such as ":1"; null takes $DISPLAY. Throws std::runtime_error
+    // when it cannot be opened.
+    explicit X11Desktop(const char* display = nullptr);
+    ~X11Desktop() override;
+
+    const char* name() const override { return "x11"; }
+    HWND GetWindow(HWND hwnd, UINT cmd) override;
+    int GetWindowTextLengthA(HWND hwnd) override;
+    int GetWindowTextA(HWND hwnd, char* buffer, int maxCount) override;
+    BOOL IsWindowVisible(HWND hwnd) override;
+    BOOL IsWindow(HWND hwnd) override;
+    HWND FindWindowA(const char* className, const char* windowName) override;
+    BOOL ShowWindow(HWND hwnd, int cmdShow) override;
+    BOOL BringWindowToTop(HWND hwnd) override;
+    BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy,
+                      UINT flags) override;
+    LONG GetWindowLongA(HWND hwnd, int index) override;
+    LONG SetWindowWord(HWND hwnd, int index, HWND newValue) override;
+    DWORD GetModuleFileNameA(HINSTANCE instance, char* buffer, DWORD size) override;
+    DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) override;
+    std::optional<std::string> ProcessImagePath(DWORD processId) override;
+    LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    BOOL GetWindowRect(HWND hwnd, RECT* rect) override;
+    BOOL ScreenToClient(HWND hwnd, POINT* point) override;
+    BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) override;
+    HWND GetDesktopWindow() override;
+    UINT ArrangeIconicWindows(HWND hwnd) override;
+    UINT GlobalCompact(DWORD minFree) override;
+    BOOL ExitWindowsEx(UINT flags, DWORD reserved) override;
+    bool StartProgram(const std::string& commandLine, int windowStyle) override;
+    HWND CreateOwnWindow(const std::string& caption) override;
+    void DestroyOwnWindow(HWND hwnd) override;
+    void SetOwnWindowCaption(HWND hwnd, const std::string& caption) override;
+    void SetOwnWindowVisible(HWND hwnd, bool visible) override;
+
+private:
+    // The walk's view of the desktop: the stacking order taken at GW_HWNDFIRST, whose titles
+    // and visibility answer the calls of that walk without a round trip.
+    struct Walk;
+
+    bool ready();           // false once the connection is lost
+    void changed();         // we changed the desktop: cached facts are stale
+    const x11::TopLevel* cached(HWND hwnd);  // facts of the live walk, or null
+    std::vector<x11::TopLevel> scan(bool withClass);
+    bool isDock(HWND hwnd);
+    void showTaskbar(bool show);
+    void setTopmost(HWND hwnd, bool topmost);
+
+    std::unique_ptr<x11::Connection> x_;
+    std::unique_ptr<x11::Tracker> tracker_;
+    std::unique_ptr<Walk> walk_;
+    std::unordered_set<HWND> ownWindows_;
+};
+
+std::shared_ptr<WindowSystem> makeX11Desktop(const char* display = nullptr);
+
+}  // namespace wendrix

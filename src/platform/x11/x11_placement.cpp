@@ -1,0 +1,164 @@
+#include "platform/x11/x11_placement.h"
+
+#include <xcb/xcb_icccm.h>
+
+#include <vector>
+
+namespace wendrix::x11 {
+namespace {
+
+// _WENDRIX_RESTORE: CARDINAL[] = version, x, y, width, height, has desktop, desktop, iconic,
+// then the _NET_WM_STATE atoms.
+constexpr uint32_t kRestoreVersion = 1;
+constexpr size_t kRestoreFixed = 8;
+
+// The share of the frame's extra width (or height) to the left of (or above) the reference
+// point of a gravity, in halves: 0 west/north, 1 centre, 2 east/south.
+int horizontalHalves(uint32_t g) {
+    switch (g) {
+        case XCB_GRAVITY_NORTH: case XCB_GRAVITY_CENTER: case XCB_GRAVITY_SOUTH: return 1;
+        case XCB_GRAVITY_NORTH_EAST: case XCB_GRAVITY_EAST: case XCB_GRAVITY_SOUTH_EAST: return 2;
+        default: return 0;
+    }
+}
+int verticalHalves(uint32_t g) {
+    switch (g) {
+        case XCB_GRAVITY_WEST: case XCB_GRAVITY_CENTER: case XCB_GRAVITY_EAST: return 1;
+        case XCB_GRAVITY_SOUTH_WEST: case XCB_GRAVITY_SOUTH: case XCB_GRAVITY_SOUTH_EAST: return 2;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+Placement readPlacement(Connection& x, xcb_window_t w) {
+    xcb_connection_t* c = x.xcb();
+    auto geometryCookie = xcb_get_geometry(c, w);
+    auto originCookie = xcb_translate_coordinates(c, w, x.root(), 0, 0);
+    auto extentsCookie = xcb_ewmh_get_frame_extents(x.ewmh(), w);
+    auto hintsCookie = xcb_icccm_get_wm_normal_hints(c, w);
+    auto stateCookie = x.requestProperty(w, x.atoms().WM_STATE, 2);
+
+    Placement p;
+    auto geometry = x.reply(xcb_get_geometry_reply, geometryCookie);
+    auto origin = x.reply(xcb_translate_coordinates_reply, originCookie);
+    xcb_ewmh_get_extents_reply_t extents{};
+    const bool hasExtents = xcb_ewmh_get_frame_extents_reply(x.ewmh(), extentsCookie, &extents, nullptr);
+    xcb_size_hints_t hints{};
+    const bool hasHints = xcb_icccm_get_wm_normal_hints_reply(c, hintsCookie, &hints, nullptr);
+    auto state = x.property(stateCookie);
+    if (!geometry || !origin) return p;
+
+    p.exists = true;
+    p.x = origin->dst_x;
+    p.y = origin->dst_y;
+    p.width = geometry->width;
+    p.height = geometry->height;
+    if (state && state->format == 32 && xcb_get_property_value_length(state.get()) >= 4) {
+        p.wmState = static_cast<int>(*static_cast<const uint32_t*>(xcb_get_property_value(state.get())));
+    }
+    // A withdrawn window may keep stale extents from its last window manager.
+    if (hasExtents && (p.wmState == kNormalState || p.wmState == kIconicState)) {
+        p.left = extents.left;
+        p.right = extents.right;
+        p.top = extents.top;
+        p.bottom = extents.bottom;
+    }
+    if (hasHints && (hints.flags & XCB_ICCCM_SIZE_HINT_P_WIN_GRAVITY)) p.gravity = hints.win_gravity;
+    return p;
+}
+
+void requestedPosition(const Placement& p, int32_t frameX, int32_t frameY, int32_t& x, int32_t& y) {
+    if (p.gravity == XCB_GRAVITY_STATIC) {  // the client's own origin is the reference point
+        x = frameX + static_cast<int32_t>(p.left);
+        y = frameY + static_cast<int32_t>(p.top);
+        return;
+    }
+    x = frameX + horizontalHalves(p.gravity) * static_cast<int32_t>(p.left + p.right) / 2;
+    y = frameY + verticalHalves(p.gravity) * static_cast<int32_t>(p.top + p.bottom) / 2;
+}
+
+void withdrawKeepingState(Connection& x, xcb_window_t w) {
+    xcb_connection_t* c = x.xcb();
+    auto netStateCookie = xcb_ewmh_get_wm_state(x.ewmh(), w);
+    auto desktopCookie = xcb_ewmh_get_wm_desktop(x.ewmh(), w);
+    const Placement p = readPlacement(x, w);
+    xcb_ewmh_get_atoms_reply_t netState{};
+    const bool hasNetState = xcb_ewmh_get_wm_state_reply(x.ewmh(), netStateCookie, &netState, nullptr);
+    uint32_t desktop = 0;
+    const bool hasDesktop = xcb_ewmh_get_wm_desktop_reply(x.ewmh(), desktopCookie, &desktop, nullptr);
+
+    if (p.exists) {
+        int32_t rx = 0, ry = 0;
+        requestedPosition(p, p.x - static_cast<int32_t>(p.left), p.y - static_cast<int32_t>(p.top), rx, ry);
+        std::vector<uint32_t> saved = {kRestoreVersion,
+                                       static_cast<uint32_t>(rx),
+                                       static_cast<uint32_t>(ry),
+                                       p.width,
+                                       p.height,
+                                       hasDesktop ? 1u : 0u,
+                                       desktop,
+                                       p.wmState == kIconicState ? 1u : 0u};
+        if (hasNetState) {
+            for (uint32_t i = 0; i < netState.atoms_len; ++i) {
+                // Hidden follows from iconic; the rest is the window's own state.
+                if (netState.atoms[i] != x.ewmh()->_NET_WM_STATE_HIDDEN) saved.push_back(netState.atoms[i]);
+            }
+        }
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atoms().WENDRIX_RESTORE, XCB_ATOM_CARDINAL, 32,
+                            static_cast<uint32_t>(saved.size()), saved.data());
+    }
+    if (hasNetState) xcb_ewmh_get_atoms_reply_wipe(&netState);
+
+    xcb_unmap_window(c, w);
+    xcb_unmap_notify_event_t event{};
+    event.response_type = XCB_UNMAP_NOTIFY;
+    event.event = x.root();
+    event.window = w;
+    event.from_configure = 0;
+    xcb_send_event(c, 0, x.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    x.flush();
+}
+
+void mapRestoringState(Connection& x, xcb_window_t w) {
+    xcb_connection_t* c = x.xcb();
+    auto savedCookie = xcb_get_property(c, 0, w, x.atoms().WENDRIX_RESTORE, XCB_ATOM_CARDINAL, 0, 256);
+    auto hintsCookie = xcb_icccm_get_wm_normal_hints(c, w);
+    auto saved = x.property(savedCookie);
+    xcb_size_hints_t hints{};
+    const bool hasHints = xcb_icccm_get_wm_normal_hints_reply(c, hintsCookie, &hints, nullptr);
+
+    bool iconic = false;
+    if (saved && saved->format == 32 && saved->type == XCB_ATOM_CARDINAL &&
+        static_cast<size_t>(xcb_get_property_value_length(saved.get())) >= kRestoreFixed * 4) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(saved.get()));
+        const size_t n = static_cast<size_t>(xcb_get_property_value_length(saved.get())) / 4;
+        if (v[0] == kRestoreVersion) {
+            const uint32_t geometry[] = {v[1], v[2], v[3], v[4]};
+            xcb_configure_window(c, w,
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                     XCB_CONFIG_WINDOW_HEIGHT,
+                                 geometry);
+            // The window manager places a window where it asks to be only when it says so.
+            if (!hasHints) hints = {};
+            hints.flags |= XCB_ICCCM_SIZE_HINT_US_POSITION | XCB_ICCCM_SIZE_HINT_US_SIZE;
+            xcb_icccm_set_wm_normal_hints(c, w, &hints);
+            // A withdrawn window's own _NET_WM_STATE and _NET_WM_DESKTOP are its initial state.
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.ewmh()->_NET_WM_STATE, XCB_ATOM_ATOM, 32,
+                                static_cast<uint32_t>(n - kRestoreFixed), v + kRestoreFixed);
+            if (v[5]) xcb_ewmh_set_wm_desktop(x.ewmh(), w, v[6]);
+            iconic = v[7] != 0;
+        }
+        xcb_delete_property(c, w, x.atoms().WENDRIX_RESTORE);
+    }
+    xcb_map_window(c, w);
+    if (iconic) {
+        const uint32_t data[] = {kIconicState};
+        xcb_ewmh_send_client_message(c, w, x.root(), x.atoms().WM_CHANGE_STATE, sizeof data, data);
+    }
+    x.flush();
+}
+
+}  // namespace wendrix::x11

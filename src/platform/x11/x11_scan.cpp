@@ -1,0 +1,260 @@
+#include "platform/x11/x11_scan.h"
+
+#include <xcb/xcb_icccm.h>
+
+#include <algorithm>
+#include <span>
+
+#include "platform/x11/x11_text.h"
+
+namespace wendrix::x11 {
+namespace {
+
+constexpr uint32_t kTitleLongs = kMaxTitleBytes / 4;
+constexpr uint32_t kListLongs = 1 << 16;  // windows in _NET_CLIENT_LIST
+constexpr auto kMapGrace = std::chrono::seconds(2);
+
+std::span<const xcb_window_t> windows(const xcb_get_property_reply_t* r) {
+    if (!r || r->format != 32 || r->type != XCB_ATOM_WINDOW) return {};
+    return {static_cast<const xcb_window_t*>(xcb_get_property_value(r)),
+            static_cast<size_t>(xcb_get_property_value_length(r) / 4)};
+}
+
+std::span<const xcb_window_t> children(const xcb_query_tree_reply_t* r) {
+    if (!r) return {};
+    return {xcb_query_tree_children(r), static_cast<size_t>(xcb_query_tree_children_length(r))};
+}
+
+int wmStateOf(const Connection& x, const xcb_get_property_reply_t* r) {
+    if (!r || r->type != x.atoms().WM_STATE || r->format != 32 ||
+        xcb_get_property_value_length(r) < 4) {
+        return kNoWmState;
+    }
+    return static_cast<int>(*static_cast<const uint32_t*>(xcb_get_property_value(r)));
+}
+
+}  // namespace
+
+void Probe::send(Connection& x, xcb_window_t w, Wanted wanted) {
+    wanted_ = wanted;
+    xcb_connection_t* c = x.xcb();
+    attributes_ = xcb_get_window_attributes(c, w);
+    wmState_ = x.requestProperty(w, x.atoms().WM_STATE, 2);
+    if (wanted.title) {
+        netWmName_ = x.requestProperty(w, x.ewmh()->_NET_WM_NAME, kTitleLongs);
+        wmName_ = x.requestProperty(w, XCB_ATOM_WM_NAME, kTitleLongs);
+    }
+    if (wanted.wmClass) wmClass_ = x.requestProperty(w, XCB_ATOM_WM_CLASS, 1024);
+    if (wanted.windowType) type_ = x.requestProperty(w, x.ewmh()->_NET_WM_WINDOW_TYPE, 64);
+}
+
+WindowFacts Probe::read(Connection& x) {
+    WindowFacts f;
+    auto attributes = x.reply(xcb_get_window_attributes_reply, attributes_);
+    auto wmState = x.property(wmState_);
+    Reply<xcb_get_property_reply_t> netWmName, wmName, wmClass, type;
+    if (wanted_.title) {
+        netWmName = x.property(netWmName_);
+        wmName = x.property(wmName_);
+    }
+    if (wanted_.wmClass) wmClass = x.property(wmClass_);
+    if (wanted_.windowType) type = x.property(type_);
+    if (!attributes) return f;  // gone
+
+    f.exists = true;
+    f.overrideRedirect = attributes->override_redirect != 0;
+    f.inputOnly = attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
+    f.mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+    f.wmState = wmStateOf(x, wmState.get());
+    if (wanted_.title) f.title = decodeTitle(x, netWmName.get(), wmName.get());
+    if (wmClass) {
+        xcb_icccm_get_wm_class_reply_t names;
+        // The icccm helper takes ownership of the reply it is given.
+        if (xcb_icccm_get_wm_class_from_reply(&names, wmClass.release())) {
+            f.instanceName = names.instance_name ? names.instance_name : "";
+            f.className = names.class_name ? names.class_name : "";
+            xcb_icccm_get_wm_class_reply_wipe(&names);
+        }
+    }
+    if (type && type->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(type.get()));
+        const int n = xcb_get_property_value_length(type.get()) / 4;
+        f.dock = std::find(atoms, atoms + n, x.ewmh()->_NET_WM_WINDOW_TYPE_DOCK) != atoms + n;
+    }
+    return f;
+}
+
+WindowFacts probeWindow(Connection& x, xcb_window_t w, Wanted wanted) {
+    Probe p;
+    p.send(x, w, wanted);
+    return p.read(x);
+}
+
+void Tracker::withdrew(xcb_window_t w) {
+    mapRequested_.erase(w);
+    withdrawn_.insert(w);
+}
+
+void Tracker::mapped(xcb_window_t w) {
+    withdrawn_.erase(w);
+    mapRequested_[w] = std::chrono::steady_clock::now();
+}
+
+void Tracker::forget(xcb_window_t w) {
+    withdrawn_.erase(w);
+    mapRequested_.erase(w);
+}
+
+bool Tracker::visible(xcb_window_t w, const WindowFacts& facts) {
+    if (!facts.exists) {
+        forget(w);
+        return false;
+    }
+    if (withdrawn_.count(w)) {
+        // Until the window manager has taken note, WM_STATE may still say normal.
+        if (!facts.mapped) return false;
+        withdrawn_.erase(w);  // someone has mapped it again
+        return true;
+    }
+    if (facts.wmState == kNormalState || facts.wmState == kIconicState) {
+        mapRequested_.erase(w);
+        return true;
+    }
+    if (facts.mapped) return true;
+    // We asked for it to be mapped and the window manager has not yet done it.
+    auto it = mapRequested_.find(w);
+    if (it == mapRequested_.end()) return false;
+    if (std::chrono::steady_clock::now() - it->second < kMapGrace) return true;
+    mapRequested_.erase(it);
+    return false;
+}
+
+std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted wanted) {
+    xcb_connection_t* c = x.xcb();
+
+    // Round 1: the root's children (bottom to top) and the window manager's client list.
+    auto treeCookie = xcb_query_tree(c, x.root());
+    auto listCookie = xcb_get_property(c, 0, x.root(), x.ewmh()->_NET_CLIENT_LIST,
+                                       XCB_ATOM_WINDOW, 0, kListLongs);
+    auto tree = x.reply(xcb_query_tree_reply, treeCookie);
+    auto list = x.property(listCookie);
+    if (!tree) return {};
+    const auto tops = children(tree.get());
+    std::unordered_set<xcb_window_t> known(windows(list.get()).begin(), windows(list.get()).end());
+    known.insert(tracker.withdrawn().begin(), tracker.withdrawn().end());
+
+    // Round 2: what each child of the root is, and the facts of every client we know of.
+    struct Top {
+        xcb_window_t id;
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_property_cookie_t wmState;
+        xcb_query_tree_cookie_t tree;
+    };
+    std::vector<Top> topRequests;
+    topRequests.reserve(tops.size());
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        topRequests.push_back({*it, xcb_get_window_attributes(c, *it),
+                               x.requestProperty(*it, x.atoms().WM_STATE, 2), xcb_query_tree(c, *it)});
+    }
+    std::unordered_map<xcb_window_t, Probe> probes;
+    probes.reserve(known.size() * 2 + 16);
+    for (xcb_window_t w : known) probes[w].send(x, w, wanted);
+
+    // The stacking order, topmost first; a frame whose client is not known yet is looked into
+    // in round 3 (a window manager without a client list, or a client not on it).
+    struct Slot {
+        xcb_window_t id;
+        std::vector<std::pair<xcb_window_t, xcb_get_property_cookie_t>> inside;  // to look into
+    };
+    std::vector<Slot> order;
+    order.reserve(tops.size());
+    for (const Top& t : topRequests) {
+        auto attributes = x.reply(xcb_get_window_attributes_reply, t.attributes);
+        auto wmState = x.property(t.wmState);
+        auto subtree = x.reply(xcb_query_tree_reply, t.tree);
+        if (!attributes || attributes->override_redirect ||
+            attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) {
+            continue;  // gone, or not a client window (menus, tooltips, helpers)
+        }
+        if (wmStateOf(x, wmState.get()) != kNoWmState) {
+            order.push_back({t.id, {}});
+            continue;
+        }
+        const auto inner = children(subtree.get());  // bottom to top
+        bool found = false;
+        for (auto it = inner.rbegin(); it != inner.rend(); ++it) {
+            if (known.count(*it)) {
+                order.push_back({*it, {}});
+                found = true;
+            }
+        }
+        if (found) continue;
+        Slot slot{t.id, {}};
+        if (attributes->map_state != XCB_MAP_STATE_UNMAPPED) {
+            // A mapped window without WM_STATE: a frame, or a client without a window manager.
+            for (auto it = inner.rbegin(); it != inner.rend(); ++it) {
+                slot.inside.emplace_back(*it, x.requestProperty(*it, x.atoms().WM_STATE, 2));
+            }
+        }
+        order.push_back(std::move(slot));
+    }
+
+    // Round 3: the frames' children, and the facts of the windows not asked about yet.
+    for (const Slot& s : order) {
+        if (s.inside.empty() && !probes.count(s.id)) probes[s.id].send(x, s.id, wanted);
+    }
+    std::vector<xcb_window_t> ids;
+    ids.reserve(order.size() + tracker.withdrawn().size());
+    std::vector<xcb_window_t> lateProbes;
+    for (Slot& s : order) {
+        if (s.inside.empty()) {
+            ids.push_back(s.id);
+            continue;
+        }
+        bool found = false;
+        for (auto& [child, cookie] : s.inside) {
+            auto state = x.property(cookie);
+            if (wmStateOf(x, state.get()) != kNoWmState) {
+                ids.push_back(child);
+                lateProbes.push_back(child);
+                found = true;
+            }
+        }
+        if (!found) {
+            ids.push_back(s.id);  // the mapped window is itself the client
+            lateProbes.push_back(s.id);
+        }
+    }
+    // Known clients found nowhere above (deeper in a frame): after the rest.
+    const std::unordered_set<xcb_window_t> placed(ids.begin(), ids.end());
+    for (xcb_window_t w : known) {
+        if (!placed.count(w)) ids.push_back(w);
+    }
+
+    // Round 4 (only when frames had to be looked into).
+    for (xcb_window_t w : lateProbes) {
+        if (!probes.count(w)) probes[w].send(x, w, wanted);
+    }
+
+    std::vector<TopLevel> result;
+    result.reserve(ids.size());
+    std::unordered_set<xcb_window_t> seen;
+    for (xcb_window_t w : ids) {
+        auto p = probes.find(w);
+        if (p == probes.end()) continue;
+        WindowFacts facts = p->second.read(x);
+        probes.erase(p);
+        if (!seen.insert(w).second) continue;
+        if (!facts.exists || facts.overrideRedirect || facts.inputOnly) {
+            tracker.forget(w);
+            continue;
+        }
+        const bool visible = tracker.visible(w, facts);
+        result.push_back({w, std::move(facts), visible});
+    }
+    // Every request gets its reply read, even for a window listed twice.
+    for (auto& [w, p] : probes) p.read(x);
+    return result;
+}
+
+}  // namespace wendrix::x11

@@ -1,0 +1,76 @@
+// Finding the desktop's top-level client windows, in stacking order, with a bounded number
+// of round trips: every request of a round is sent before the first reply is read.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/x11/x11_connection.h"
+
+namespace wendrix::x11 {
+
+// What we read about a window besides its place in the stacking order.
+struct Wanted {
+    bool title = true;
+    bool wmClass = false;
+    bool windowType = false;
+};
+
+struct WindowFacts {
+    bool exists = false;
+    bool overrideRedirect = false;
+    bool inputOnly = false;
+    bool mapped = false;  // map state Viewable or Unviewable
+    int wmState = kNoWmState;
+    std::string title;
+    std::string instanceName, className;  // WM_CLASS
+    bool dock = false;                    // _NET_WM_WINDOW_TYPE_DOCK
+};
+
+// The requests for one window's facts: send() all of them, later read() all replies.
+class Probe {
+public:
+    void send(Connection& x, xcb_window_t w, Wanted wanted);
+    WindowFacts read(Connection& x);
+
+private:
+    Wanted wanted_;
+    xcb_get_window_attributes_cookie_t attributes_{};
+    xcb_get_property_cookie_t wmState_{}, netWmName_{}, wmName_{}, wmClass_{}, type_{};
+};
+
+WindowFacts probeWindow(Connection& x, xcb_window_t w, Wanted wanted);
+
+// What the program did to windows itself, which the server does not show yet (the window
+// manager handles our requests a moment later) or no longer shows.
+class Tracker {
+public:
+    void withdrew(xcb_window_t w);
+    void mapped(xcb_window_t w);
+    void forget(xcb_window_t w);
+    const std::unordered_set<xcb_window_t>& withdrawn() const { return withdrawn_; }
+    // Visible: managed by the window manager (normal or iconic), or mapped without one.
+    bool visible(xcb_window_t w, const WindowFacts& facts);
+
+private:
+    std::unordered_set<xcb_window_t> withdrawn_;
+    std::unordered_map<xcb_window_t, std::chrono::steady_clock::time_point> mapRequested_;
+};
+
+struct TopLevel {
+    xcb_window_t id = XCB_NONE;
+    WindowFacts facts;
+    bool visible = false;
+};
+
+// Every top-level client window, topmost first: the root's children that carry WM_STATE or
+// are not managed (withdrawn, or mapped without a window manager), and the clients inside
+// window-manager frames, one level down. Windows the program withdrew are always included.
+std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted wanted);
+
+}  // namespace wendrix::x11

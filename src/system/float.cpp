@@ -1,0 +1,23 @@
+#include "system/float.h"
+
+#include "core/errors.h"
+#include "platform/winapi.h"
+
+namespace wendrix {
+
+void FloatOnDesktop(Form& form, Flag floatFlag) {
+    WENDRIX_TRAP("float", "FloatOnDesktop", {
+        SetWindowPos(form.hWnd(), floatFlag ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE);
+    })
+}
+
+void FloatOnParent(Form& owner, Form& floating, Flag floatFlag) {
+    WENDRIX_TRAP("float", "FloatOnParent", {
+        SetWindowWord(floating.hWnd(), GWL_HWNDPARENT, floatFlag ? owner.hWnd() : 0);
+    })
+}
+
+void FloatBringToTop(Form& form) { BringWindowToTop(form.hWnd()); }
+
+}  // namespace wendrix

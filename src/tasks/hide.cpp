@@ -1,0 +1,53 @@
+#include "tasks/hide.h"
+
+#include "core/app.h"
+#include "core/errors.h"
+#include "platform/app_info.h"
+#include "platform/toolkit.h"
+#include "platform/winapi.h"
+#include "tasks/task_list.h"
+#include "ui/main/frm_main.h"
+
+namespace wendrix {
+namespace {
+
+// The title between double-quote characters, as the messages name it.
+std::string quoted(const std::string& title) { return "\"" + title + "\""; }
+
+void rebuildAndRefocus(short mode) {
+    TaskListGenerate(mode);
+    if (FrmMain* main = mainWindow()) main->activate();
+}
+
+}  // namespace
+
+LONG HideWindow(const std::string& title, Flag hide) {
+    LONG result = 0;
+    WENDRIX_TRAP("HIDETASK", "HideWindow", {
+        const HWND hwnd = FindWindowA(nullptr, title.c_str());
+        result = ShowWindow(hwnd, hide ? SW_HIDE : SW_SHOW);
+    })
+    return result;
+}
+
+void TaskHideUnhide(const std::string& title, Flag hide, Flag quiet) {
+    const std::string& caption = App().title;
+    if (hide) {
+        bool ask = title == "Program Manager";
+        bool go = !ask || MsgBox("WARNING!  Are you sure you want to hide the Program Manager?",
+                                 MB_YESNO | MB_ICONWARNING, caption) != IDNO;
+        if (go && HideWindow(title, kTrue) == 0) {
+            MsgBox("The task " + quoted(title) + " could not be found or is already hidden.",
+                   MB_ICONWARNING | MB_OK, caption);
+        }
+        if (quiet != -1) rebuildAndRefocus(TASKS_VISIBLE);
+    } else {
+        if (HideWindow(title, kFalse) != 0) {
+            MsgBox("The task " + quoted(title) + " is already visible.",
+                   MB_ICONINFORMATION | MB_OK, caption);
+        }
+        if (quiet != -1) rebuildAndRefocus(TASKS_HIDDEN);
+    }
+}
+
+}  // namespace wendrix

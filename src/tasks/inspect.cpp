@@ -1,0 +1,33 @@
+#include "tasks/inspect.h"
+
+#include "core/errors.h"
+#include "platform/toolkit.h"
+#include "platform/winapi.h"
+
+namespace wendrix {
+
+void TaskBringToTop(const std::string& title) {
+    const HWND hwnd = FindWindowA(nullptr, title.c_str());
+    BringWindowToTop(hwnd);
+}
+
+void TaskProperties(const std::string& title) {
+    WENDRIX_TRAP("HIDETASK", "TaskProperties", {
+        const HWND hwnd = FindWindowA(nullptr, title.c_str());
+        // The program file of the process that owns the window, the whole path. (Resolving
+        // the window's instance handle against our own process's modules would name our
+        // own executable, or nothing, for another program's window.)
+        std::string path;
+        if (hwnd != 0) {
+            DWORD processId = 0;
+            GetWindowThreadProcessId(hwnd, &processId);
+            path = ProcessImagePath(processId);
+        }
+        const std::string text =
+            path.empty() ? "The path and file name for the selected task are unknown."
+                         : "The path and file name for the selected task is\r\n" + path;
+        MsgBox(text, MB_ICONINFORMATION | MB_OK, "Task Properties");
+    })
+}
+
+}  // namespace wendrix

@@ -1,0 +1,7 @@
+#include "ui/about/frm_about.h"
+
+namespace wendrix {
+
+void ShowAboutBox() {}
+
+}  // namespace wendrix

@@ -1,0 +1,233 @@
+#include "ui/main/frm_main.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "controls/lbox.h"
+#include "core/app.h"
+#include "core/errors.h"
+#include "platform/app_info.h"
+#include "platform/toolkit.h"
+#include "platform/win_constants.h"
+#include "settings/settings.h"
+#include "system/float.h"
+#include "system/system.h"
+#include "tasks/hide.h"
+#include "tasks/inspect.h"
+#include "tasks/task_list.h"
+#include "ui/about/frm_about.h"
+#include "ui/autohide/frm_autohide_setup.h"
+
+namespace wendrix {
+
+FrmMain::FrmMain()
+    : Form("frmMain", App().title, 4455, 2775),
+      lblTaskList(add<Label>("lblTaskList", "&Task List:", 120, 120, 2295, 210)),
+      lblTasks(add<Label>("lblTasks", "(Tasks: 0)", 2760, 120, 1575, 210)),
+      lstTaskList(add<ListBox>("lstTaskList", 120, 360, 4215, 1815, true)),
+      cmdHideTask(add<CommandButton>("cmdHideTask", "&Hide Task", 120, 2280, 2055, 375)),
+      cmdUnhideTask(add<CommandButton>("cmdUnhideTask", "&Unhide Task", 2280, 2280, 2055, 375)),
+      mnuFile(addMenu("mnuFile", "&File")),
+      mnuFileExit(mnuFile.add("mnuFileExit", "E&xit")),
+      mnuEdit(addMenu("mnuEdit", "&Edit")),
+      mnuEditCopyList(mnuEdit.add("mnuEditCopyList", "&Copy Task List", Shortcut::CtrlC)),
+      mnuEditSep1(mnuEdit.add("mnuEditSep1", "-")),
+      mnuEditHideTask(mnuEdit.add("mnuEditHideTask", "&Hide Task", Shortcut::Del)),
+      mnuEditUnhideTask(mnuEdit.add("mnuEditUnhideTask", "&Unhide Task")),
+      mnuEditSep2(mnuEdit.add("mnuEditSep2", "-")),
+      mnuEditHideTaskbar(mnuEdit.add("mnuEditHideTaskbar", "Hide &Taskbar")),
+      mnuView(addMenu("mnuView", "&View")),
+      mnuViewHiddenTasks(mnuView.add("mnuViewHiddenTasks", "&Hidden Tasks")),
+      mnuViewVisibleTasks(mnuView.add("mnuViewVisibleTasks", "&Visible Tasks")),
+      mnuViewSep1(mnuView.add("mnuViewSep1", "-")),
+      mnuViewBringTaskToTop(mnuView.add("mnuViewBringTaskToTop", "&Bring Task to Top")),
+      mnuViewTaskProperties(mnuView.add("mnuViewTaskProperties", "&Task Properties")),
+      mnuViewSep2(mnuView.add("mnuViewSep2", "-")),
+      mnuViewRefresh(mnuView.add("mnuViewRefresh", "&Refresh Task List", Shortcut::F5)),
+      mnuOptions(addMenu("mnuOptions", "&Options")),
+      mnuOptionsAlwaysOnTop(mnuOptions.add("mnuOptionsAlwaysOnTop", "Always on &Top")),
+      mnuOptionsSaveSettingsOnExit(mnuOptions.add("mnuOptionsSaveSettingsOnExit", "Save Settings on &Exit")),
+      mnuOptionsSep1(mnuOptions.add("mnuOptionsSep1", "-")),
+      mnuOptionsAutohideSetup(mnuOptions.add("mnuOptionsAutohideSetup", "&AutoHide Setup...")),
+      mnuHelp(addMenu("mnuHelp", "&Help")),
+      mnuHelpAbout(mnuHelp.add("mnuHelpAbout", "&About Ketravo Wendrix")) {
+    setBorderStyle(Border::Sizable);
+    startUpPosition = StartUp::CenterScreen;
+    lblTaskList.setTransparent(true);
+    lblTasks.setTransparent(true);
+    lblTasks.setAlignment(Label::Alignment::Right);
+    cmdHideTask.setEnabled(false);
+    cmdUnhideTask.setEnabled(false);
+    mnuEditHideTask.setEnabled(false);
+    mnuEditUnhideTask.setEnabled(false);
+    mnuViewVisibleTasks.setChecked(true);
+
+    onLoad = [this] { formLoad(); };
+    onUnload = [this] { formUnload(); };
+    onResize = [this] { formResize(); };
+
+    mnuFileExit.onClick = [this] { unload(); };
+    mnuEditCopyList.onClick = [this] { copyTaskList(); };
+    mnuEditHideTask.onClick = [this] { TaskHideUnhide(selectedTitle(), kTrue, kFalse); };
+    cmdHideTask.onClick = [this] { mnuEditHideTask.onClick(); };
+    mnuEditUnhideTask.onClick = [this] { TaskHideUnhide(selectedTitle(), kFalse, kFalse); };
+    cmdUnhideTask.onClick = [this] { mnuEditUnhideTask.onClick(); };
+    mnuEditHideTaskbar.onClick = [this] { hideTaskbarClick(); };
+    mnuViewVisibleTasks.onClick = [this] { showVisibleTasks(); };
+    mnuViewHiddenTasks.onClick = [this] { showHiddenTasks(); };
+    mnuViewRefresh.onClick = [this] { refresh(); };
+    mnuViewBringTaskToTop.onClick = [this] { TaskBringToTop(selectedTitle()); };
+    mnuViewTaskProperties.onClick = [this] { TaskProperties(selectedTitle()); };
+    mnuOptionsAlwaysOnTop.onClick = [this] { alwaysOnTopClick(); };
+    mnuOptionsSaveSettingsOnExit.onClick = [this] { saveSettingsOnExitClick(); };
+    mnuOptionsAutohideSetup.onClick = [this] { showDialog(&ShowAutoHideSetup); };
+    mnuHelpAbout.onClick = [this] { showDialog(&ShowAboutBox); };
+
+    lstTaskList.onClick = [this] { enableForSelection(); };
+    // The double-click follows the view, not the enabled state of the commands.
+    lstTaskList.onDblClick = [this] {
+        if (lstTaskList.listIndex() < 0) return;
+        TaskHideUnhide(selectedTitle(), visibleView() ? kTrue : kFalse, kFalse);
+    };
+    lstTaskList.onKeyDown = [this](int keyCode, int) {
+        if (!visibleView() && keyCode == kKeyInsert && lstTaskList.listIndex() >= 0)
+            TaskHideUnhide(selectedTitle(), kFalse, kFalse);
+    };
+    lstTaskList.onMouseUp = [this](int button, int, double, double) {
+        if (button == static_cast<int>(MouseButton::Right) && lstTaskList.listIndex() >= 0)
+            TaskProperties(selectedTitle());
+    };
+}
+
+std::string FrmMain::selectedTitle() const {
+    const int i = lstTaskList.listIndex();
+    return i >= 0 ? lstTaskList.list(i) : std::string();
+}
+
+void FrmMain::setTaskCommandsEnabled(bool hide, bool unhide, bool bringToTop, bool properties) {
+    cmdHideTask.setEnabled(hide);
+    mnuEditHideTask.setEnabled(hide);
+    cmdUnhideTask.setEnabled(unhide);
+    mnuEditUnhideTask.setEnabled(unhide);
+    mnuViewBringTaskToTop.setEnabled(bringToTop);
+    mnuViewTaskProperties.setEnabled(properties);
+}
+
+void FrmMain::enableForSelection() {
+    const bool visible = visibleView();
+    setTaskCommandsEnabled(visible, !visible, visible, true);
+}
+
+// --- Load and unload ---------------------------------------------------------------------
+
+void FrmMain::formLoad() {
+    formBackgroundLoad();
+    if (OptionSaveWindowPositionGet() != 0) IniFormPositionLoad(*this, gIniFile, "Settings", "WinMain");
+    if (OptionAlwaysOnTopGet() != 0) alwaysOnTopClick();
+    mnuOptionsSaveSettingsOnExit.setChecked(OptionSaveSettingsGet() != 0);
+    LBoxHorizScrollBarAdd(lstTaskList, 1);
+    mnuEditUnhideTask.setCaption(mnuEditUnhideTask.caption() + "\tIns");
+    showVisibleTasks();
+}
+
+// The optional background picture beside the program; every failure is silent.
+void FrmMain::formBackgroundLoad() {
+    try {
+        std::string dir = App().path;
+        if (dir.empty() || dir.back() != kPathSeparator) dir += kPathSeparator;
+        const std::string file = dir + "BACKGRND.BMP";
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) return;
+        if (auto picture = toolkit().loadPicture(file)) setPicture(std::move(picture));
+    } catch (...) {
+    }
+}
+
+void FrmMain::formUnload() {
+    if (OptionSaveSettingsGet() != 0) {
+        OptionAlwaysOnTopSet(mnuOptionsAlwaysOnTop.checked() ? "1" : "0");
+        if (OptionSaveWindowPositionGet() != 0 && windowState() != State::Minimized)
+            IniFormPositionSave(*this, gIniFile, "Settings", "WinMain");
+    }
+    AppExit();
+}
+
+// --- Views -------------------------------------------------------------------------------
+
+void FrmMain::showVisibleTasks() {
+    lblTaskList.setCaption("Visible &Task List:");
+    mnuEditCopyList.setCaption("&Copy Visible Task List");
+    TaskListGenerate(TASKS_VISIBLE);
+    mnuViewHiddenTasks.setChecked(false);
+    mnuViewVisibleTasks.setChecked(true);
+}
+
+void FrmMain::showHiddenTasks() {
+    lblTaskList.setCaption("Hidden &Task List:");
+    mnuEditCopyList.setCaption("&Copy Hidden Task List");
+    TaskListGenerate(TASKS_HIDDEN);
+    mnuViewHiddenTasks.setChecked(true);
+    mnuViewVisibleTasks.setChecked(false);
+}
+
+void FrmMain::refresh() { TaskListGenerate(visibleView() ? TASKS_VISIBLE : TASKS_HIDDEN); }
+
+// --- Layout --------------------------------------------------------------------------------
+
+void FrmMain::formResize() {
+    if (mnuOptionsAlwaysOnTop.checked()) FloatOnDesktop(*this, kTrue);
+    // Minimized, the window has no client area to lay out; and a window shrunk below the
+    // controls' margins gives them no room rather than a negative size.
+    if (windowState() == State::Minimized) return;
+    lstTaskList.setHeight(std::max(0, height() - (lstTaskList.top() + 1260)));
+    lstTaskList.setWidth(std::max(0, width() - (lstTaskList.left() + 220)));
+    lblTasks.setLeft(width() - (lblTasks.width() + 220));
+    cmdHideTask.setTop(height() - (cmdHideTask.height() + 790));
+    cmdUnhideTask.setTop(height() - (cmdUnhideTask.height() + 790));
+}
+
+// --- Options -------------------------------------------------------------------------------
+
+void FrmMain::alwaysOnTopClick() {
+    mnuOptionsAlwaysOnTop.setChecked(!mnuOptionsAlwaysOnTop.checked());
+    FloatOnDesktop(*this, mnuOptionsAlwaysOnTop.checked() ? kTrue : kFalse);
+}
+
+void FrmMain::saveSettingsOnExitClick() {
+    mnuOptionsSaveSettingsOnExit.setChecked(!mnuOptionsSaveSettingsOnExit.checked());
+    OptionSaveSettingsSet(mnuOptionsSaveSettingsOnExit.checked() ? "1" : "0");
+}
+
+// --- Commands ------------------------------------------------------------------------------
+
+void FrmMain::copyTaskList() {
+    const std::string heading = App().title + " - " + (visibleView() ? "Visible" : "Hidden") + " Task List";
+    std::string text = heading + NewLines(1) + std::string(heading.size(), '-') + NewLines(1);
+    for (int i = 0; i < lstTaskList.listCount(); ++i)
+        text += std::to_string(i + 1) + ". " + lstTaskList.list(i) + NewLines(1);
+    if (!toolkit().setClipboardText(text)) {
+        // Another program holds the clipboard: say so, and go on.
+        MsgBox("The task list could not be copied: the clipboard is in use by another program.",
+               MB_ICONWARNING | MB_OK, App().title);
+    }
+}
+
+void FrmMain::hideTaskbarClick() {
+    if (taskbarFlag_) {
+        mnuEditHideTaskbar.setCaption("Hide &Taskbar");
+        SystemTaskbarHide(kFalse);
+    } else {
+        mnuEditHideTaskbar.setCaption("Show &Taskbar");
+        SystemTaskbarHide(kTrue);
+    }
+    taskbarFlag_ = taskbarFlag_ ? kFalse : kTrue;
+}
+
+// About and AutoHide Setup: out of the topmost band while the dialog is open.
+void FrmMain::showDialog(void (*dialog)()) {
+    if (mnuOptionsAlwaysOnTop.checked()) FloatOnDesktop(*this, kFalse);
+    dialog();
+    if (mnuOptionsAlwaysOnTop.checked()) FloatOnDesktop(*this, kTrue);
+}
+
+}  // namespace wendrix

@@ -1,0 +1,65 @@
+#include "platform/posix/start_program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace wendrix {
+namespace {
+
+using Words = std::vector<std::string>;
+
+struct SplitCase {
+    const char* line;
+    std::optional<Words> words;
+};
+
+class SplitCommandLine : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitCommandLine, SplitsAsAShellWithoutExpansions) {
+    EXPECT_EQ(splitCommandLine(GetParam().line), GetParam().words) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SplitCommandLine,
+    testing::Values(
+        SplitCase{"xterm", Words{"xterm"}},
+        SplitCase{"  xterm   -T  title\t-e\nsh ", Words{"xterm", "-T", "title", "-e", "sh"}},
+        SplitCase{"echo 'a b'  \"c d\"", Words{"echo", "a b", "c d"}},
+        SplitCase{"echo a'b'\"c\"d", Words{"echo", "abcd"}},
+        SplitCase{"echo '' \"\"", Words{"echo", "", ""}},
+        SplitCase{"echo a\\ b \\'x\\\"", Words{"echo", "a b", "'x\""}},
+        SplitCase{"echo 'it''s' '\\n'", Words{"echo", "its", "\\n"}},
+        SplitCase{"echo \"\\\" \\\\ \\$ \\` \\n\"", Words{"echo", "\" \\ $ ` \\n"}},
+        SplitCase{"echo a\\\nb", Words{"echo", "ab"}},
+        // Shell syntax is plain text here.
+        SplitCase{"echo $HOME *.txt ; rm -rf x | cat $(id) `id` && >f",
+                  Words{"echo", "$HOME", "*.txt", ";", "rm", "-rf", "x", "|", "cat", "$(id)",
+                        "`id`", "&&", ">f"}},
+        SplitCase{"\"/opt/My Apps/run\" --flag", Words{"/opt/My Apps/run", "--flag"}},
+        SplitCase{"echo 'open", std::nullopt}, SplitCase{"echo \"open", std::nullopt},
+        SplitCase{"echo \"a\\\"", std::nullopt}, SplitCase{"echo \\", std::nullopt},
+        SplitCase{"", std::nullopt}, SplitCase{" \t\n", std::nullopt}));
+
+TEST(StartProgramPosix, StartsAProgramFromPathWithItsArguments) {
+    const auto dir = std::filesystem::path(testing::TempDir()) / "start_program_test";
+    std::filesystem::create_directories(dir);
+    const auto marker = dir / "started marker";
+    std::filesystem::remove(marker);
+
+    // Arguments arrive unchanged: no shell sees them.
+    ASSERT_TRUE(startProgramPosix("touch '" + marker.string() + "'"));
+    for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i) usleep(10'000);
+    EXPECT_TRUE(std::filesystem::exists(marker));
+}
+
+TEST(StartProgramPosix, FailsForAMissingProgramOrABrokenLine) {
+    EXPECT_FALSE(startProgramPosix("wendrix-no-such-program-here --x"));
+    EXPECT_FALSE(startProgramPosix("touch 'unterminated"));
+    EXPECT_FALSE(startProgramPosix("   "));
+    EXPECT_FALSE(startProgramPosix("''"));
+}
+
+}  // namespace
+}  // namespace wendrix
