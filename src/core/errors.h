@@ -23,11 +23,11 @@ std::string NewLines(short count);
 
 }  // namespace wendrix
 
-// Traps a procedure's run-time errors: runs `body`; on a RuntimeError reports it as
-// module/procedure and returns normally.
-#define WENDRIX_TRAP(moduleName, procedureName, body)                                  \
+// Traps a procedure's run-time errors: runs the body (a braced block, which may hold
+// commas); on a RuntimeError reports it as module/procedure and carries on after the trap.
+#define WENDRIX_TRAP(moduleName, procedureName, ...)                                   \
     try {                                                                             \
-        body                                                                          \
+        __VA_ARGS__                                                                   \
     } catch (const ::wendrix::RuntimeError& trapped_) {                              \
         ::wendrix::ErrReport(moduleName, procedureName, trapped_.number(),            \
                              trapped_.description());                                 \

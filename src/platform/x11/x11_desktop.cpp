@@ -106,12 +106,409 @@ std::vector<TopLevel> X11Desktop::scan(bool withClass) {
 
 // --- the walk ------------------------------------------------------------------------------
 
-HWND X11Desktop::GetWindow(HWND, UINT cmd) {
-    if (!ready()) return 0;
+HWND X11Desktop::GetWindow(HWND hwnd, UINT cmd) {
     if (cmd == GW_HWNDFIRST || cmd == GW_HWNDLAST) {
+        if (!ready()) return 0;
         walk_->reset(scan(false));
         if (walk_->order.empty()) return 0;
         return cmd == GW_HWNDFIRST ? walk_->order.front().id : walk_->order.back().id;
     }
+    if (cmd != GW_HWNDNEXT && cmd != GW_HWNDPREV) return 0;
+    if (!x_->usable()) return 0;
+    auto it = walk_->index.find(hwnd);
+    if (it == walk_->index.end()) return 0;
+    const size_t i = it->second;
+    if (cmd == GW_HWNDPREV) return i > 0 ? walk_->order[i - 1].id : 0;
+    if (i + 1 < walk_->order.size()) return walk_->order[i + 1].id;
+    walk_->live = false;  // the walk is over: later calls see the desktop as it is then
     return 0;
 }
+
+int X11Desktop::GetWindowTextLengthA(HWND hwnd) {
+    if (const TopLevel* t = cached(hwnd)) return static_cast<int>(t->facts.title.size());
+    if (!hwnd || !ready()) return 0;
+    return static_cast<int>(x11::probeWindow(*x_, hwnd, Wanted{}).title.size());
+}
+
+int X11Desktop::GetWindowTextA(HWND hwnd, char* buffer, int maxCount) {
+    if (!buffer || maxCount <= 0) return 0;
+    buffer[0] = '\0';
+    std::string fresh;
+    const std::string* title = nullptr;
+    if (const TopLevel* t = cached(hwnd)) {
+        title = &t->facts.title;
+    } else {
+        if (!hwnd || !ready()) return 0;
+        fresh = x11::probeWindow(*x_, hwnd, Wanted{}).title;
+        title = &fresh;
+    }
+    const size_t n = std::min(title->size(), static_cast<size_t>(maxCount - 1));
+    std::memcpy(buffer, title->data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}
+
+BOOL X11Desktop::IsWindowVisible(HWND hwnd) {
+    if (const TopLevel* t = cached(hwnd)) return t->visible ? 1 : 0;
+    if (!hwnd || !ready()) return 0;
+    const auto facts = x11::probeWindow(*x_, hwnd, Wanted{.title = false});
+    return tracker_->visible(hwnd, facts) ? 1 : 0;
+}
+
+BOOL X11Desktop::IsWindow(HWND hwnd) {
+    if (!hwnd || !ready()) return 0;
+    return x11::probeWindow(*x_, hwnd, Wanted{.title = false}).exists ? 1 : 0;
+}
+
+HWND X11Desktop::FindWindowA(const char* className, const char* windowName) {
+    if (!ready()) return 0;
+    const bool taskbar = className && text::equalsIgnoreCase(className, "Shell_Traywnd") &&
+                         (!windowName || !*windowName);
+    for (const TopLevel& t : scan(className != nullptr)) {
+        if (taskbar) {
+            if (t.facts.dock) return t.id;  // the topmost panel stands for all of them
+            continue;
+        }
+        if (className && !text::equalsIgnoreCase(t.facts.instanceName, className) &&
+            !text::equalsIgnoreCase(t.facts.className, className)) {
+            continue;
+        }
+        if (windowName && !text::equalsIgnoreCase(t.facts.title, windowName)) continue;
+        return t.id;
+    }
+    return 0;
+}
+
+// --- changing windows ----------------------------------------------------------------------
+
+BOOL X11Desktop::ShowWindow(HWND hwnd, int cmdShow) {
+    if (!hwnd || !ready()) return 0;
+    const auto facts = x11::probeWindow(*x_, hwnd, Wanted{.title = false});
+    if (!facts.exists) return 0;
+    const bool wasVisible = tracker_->visible(hwnd, facts);
+    changed();
+    if (cmdShow == SW_HIDE) {
+        if (wasVisible) {
+            x11::withdrawKeepingState(*x_, hwnd);
+            tracker_->withdrew(hwnd);
+        }
+        return wasVisible ? 1 : 0;
+    }
+    if (!wasVisible) {
+        x11::mapRestoringState(*x_, hwnd);
+        tracker_->mapped(hwnd);
+    }
+    if (cmdShow == SW_SHOWMINIMIZED) {
+        const uint32_t data[] = {x11::kIconicState};
+        xcb_ewmh_send_client_message(x_->xcb(), hwnd, x_->root(), x_->atoms().WM_CHANGE_STATE,
+                                     sizeof data, data);
+    } else if (cmdShow == SW_SHOWNORMAL && facts.wmState == x11::kIconicState) {
+        xcb_ewmh_request_change_active_window(x_->ewmh(), x_->screenNumber(), hwnd,
+                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
+                                              XCB_NONE);
+    }
+    x_->flush();
+    return wasVisible ? 1 : 0;
+}
+
+BOOL X11Desktop::BringWindowToTop(HWND hwnd) {
+    if (!hwnd || !ready()) return 0;
+    if (!x11::probeWindow(*x_, hwnd, Wanted{.title = false}).exists) return 0;
+    changed();
+    // Window managers that ignore a bare raise from another program follow the pager's
+    // activation request (source indication 2).
+    const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(x_->xcb(), hwnd, XCB_CONFIG_WINDOW_STACK_MODE, above);
+    xcb_ewmh_request_change_active_window(x_->ewmh(), x_->screenNumber(), hwnd,
+                                          XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
+                                          XCB_NONE);
+    x_->flush();
+    return 1;
+}
+
+void X11Desktop::setTopmost(HWND hwnd, bool topmost) {
+    const xcb_atom_t above = x_->ewmh()->_NET_WM_STATE_ABOVE;
+    const auto facts = x11::probeWindow(*x_, hwnd, Wanted{.title = false});
+    if (managed(facts.wmState)) {
+        xcb_ewmh_request_change_wm_state(x_->ewmh(), x_->screenNumber(), hwnd,
+                                         topmost ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
+                                         above, XCB_NONE, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+        return;
+    }
+    // A window that is not managed keeps its state itself until it is mapped.
+    std::vector<xcb_atom_t> states;
+    xcb_ewmh_get_atoms_reply_t reply{};
+    if (xcb_ewmh_get_wm_state_reply(x_->ewmh(), xcb_ewmh_get_wm_state(x_->ewmh(), hwnd), &reply, nullptr)) {
+        states.assign(reply.atoms, reply.atoms + reply.atoms_len);
+        xcb_ewmh_get_atoms_reply_wipe(&reply);
+    }
+    std::erase(states, above);
+    if (topmost) states.push_back(above);
+    xcb_ewmh_set_wm_state(x_->ewmh(), hwnd, static_cast<uint32_t>(states.size()), states.data());
+}
+
+bool X11Desktop::isDock(HWND hwnd) {
+    return x11::probeWindow(*x_, hwnd, Wanted{.title = false, .windowType = true}).dock;
+}
+
+void X11Desktop::showTaskbar(bool show) {
+    for (const TopLevel& t : scan(true)) {
+        if (!t.facts.dock || t.visible == show) continue;
+        if (show) {
+            x11::mapRestoringState(*x_, t.id);
+            tracker_->mapped(t.id);
+        } else {
+            x11::withdrawKeepingState(*x_, t.id);
+            tracker_->withdrew(t.id);
+        }
+    }
+}
+
+BOOL X11Desktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy,
+                              UINT flags) {
+    if (!hwnd || !ready()) return 0;
+    if (!IsWindow(hwnd)) return 0;
+    changed();
+    const bool showOrHide = (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) != 0;
+    if (showOrHide && isDock(hwnd)) {  // the taskbar: every panel of the desktop
+        showTaskbar((flags & SWP_SHOWWINDOW) != 0);
+        x_->flush();
+        return 1;
+    }
+    if (!(flags & SWP_NOZORDER)) {
+        if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+            setTopmost(hwnd, insertAfter == HWND_TOPMOST);
+        } else if (insertAfter == HWND_TOP || insertAfter == HWND_BOTTOM) {
+            const uint32_t mode[] = {insertAfter == HWND_TOP ? uint32_t{XCB_STACK_MODE_ABOVE}
+                                                             : uint32_t{XCB_STACK_MODE_BELOW}};
+            xcb_configure_window(x_->xcb(), hwnd, XCB_CONFIG_WINDOW_STACK_MODE, mode);
+        }
+    }
+    // As on Windows, showing or hiding leaves position and size alone.
+    if (!showOrHide && (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+        const x11::Placement p = x11::readPlacement(*x_, hwnd);
+        if (p.exists) {
+            uint16_t mask = 0;
+            uint32_t values[4];
+            int n = 0;
+            if (!(flags & SWP_NOMOVE)) {
+                int32_t rx = 0, ry = 0;
+                x11::requestedPosition(p, x, y, rx, ry);
+                mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
+                values[n++] = static_cast<uint32_t>(rx);
+                values[n++] = static_cast<uint32_t>(ry);
+            }
+            if (!(flags & SWP_NOSIZE)) {
+                mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+                values[n++] = static_cast<uint32_t>(std::max<int64_t>(1, int64_t{cx} - p.left - p.right));
+                values[n++] = static_cast<uint32_t>(std::max<int64_t>(1, int64_t{cy} - p.top - p.bottom));
+            }
+            xcb_configure_window(x_->xcb(), hwnd, mask, values);
+        }
+    }
+    x_->flush();
+    if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+    if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);
+    return 1;
+}
+
+BOOL X11Desktop::MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
+    if (!hwnd) return 0;
+    return SetWindowPos(hwnd, HWND_TOP, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// --- reading windows -----------------------------------------------------------------------
+
+LONG X11Desktop::GetWindowLongA(HWND hwnd, int index) {
+    if (!hwnd || !ready()) return 0;
+    if (index == GWL_HINSTANCE) {
+        // No module handles on X11: the process id stands in, or 1 when it is unknown.
+        auto reply = x_->property(xcb_ewmh_get_wm_pid(x_->ewmh(), hwnd));
+        if (!reply) return 0;  // no such window
+        uint32_t pid = 0;
+        if (xcb_ewmh_get_cardinal_from_reply(&pid, reply.get()) && pid > 0 && pid <= INT32_MAX) {
+            return static_cast<LONG>(pid);
+        }
+        return 1;
+    }
+    if (index == GWL_HWNDPARENT) {
+        xcb_window_t owner = XCB_NONE;
+        xcb_icccm_get_wm_transient_for_reply(x_->xcb(), xcb_icccm_get_wm_transient_for(x_->xcb(), hwnd),
+                                             &owner, nullptr);
+        return static_cast<LONG>(owner);
+    }
+    return 0;
+}
+
+LONG X11Desktop::SetWindowWord(HWND hwnd, int index, HWND newValue) {
+    if (!hwnd || index != GWL_HWNDPARENT || !ready()) return 0;
+    auto cookie = xcb_icccm_get_wm_transient_for(x_->xcb(), hwnd);
+    xcb_window_t before = XCB_NONE;
+    xcb_icccm_get_wm_transient_for_reply(x_->xcb(), cookie, &before, nullptr);
+    if (!IsWindow(hwnd)) return 0;
+    changed();
+    if (newValue) {
+        xcb_icccm_set_wm_transient_for(x_->xcb(), hwnd, newValue);
+    } else {
+        xcb_delete_property(x_->xcb(), hwnd, XCB_ATOM_WM_TRANSIENT_FOR);
+    }
+    x_->flush();
+    return static_cast<LONG>(before);
+}
+
+DWORD X11Desktop::GetModuleFileNameA(HINSTANCE, char* buffer, DWORD size) {
+    if (buffer && size > 0) buffer[0] = '\0';
+    return 0;  // windows of other programs have no modules in our process here
+}
+
+DWORD X11Desktop::GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
+    if (processId) *processId = 0;
+    if (!hwnd || !ready()) return 0;
+    uint32_t pid = 0;
+    if (!xcb_ewmh_get_wm_pid_reply(x_->ewmh(), xcb_ewmh_get_wm_pid(x_->ewmh(), hwnd), &pid, nullptr)) {
+        return 0;
+    }
+    if (processId) *processId = pid;
+    return pid;  // the main thread's id is the process id
+}
+
+std::optional<std::string> X11Desktop::ProcessImagePath(DWORD processId) {
+    if (processId == 0) return std::nullopt;
+    const std::string link = "/proc/" + std::to_string(processId) + "/exe";
+    char path[PATH_MAX];
+    const ssize_t n = readlink(link.c_str(), path, sizeof path);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof path) return std::nullopt;
+    return std::string(path, static_cast<size_t>(n));
+}
+
+BOOL X11Desktop::GetWindowRect(HWND hwnd, RECT* rect) {
+    if (!hwnd || !rect || !ready()) return 0;
+    const x11::Placement p = x11::readPlacement(*x_, hwnd);
+    if (!p.exists) return 0;
+    // The whole window, the window manager's frame included, as on Windows.
+    rect->left = p.x - static_cast<LONG>(p.left);
+    rect->top = p.y - static_cast<LONG>(p.top);
+    rect->right = p.x + static_cast<LONG>(p.width + p.right);
+    rect->bottom = p.y + static_cast<LONG>(p.height + p.bottom);
+    return 1;
+}
+
+BOOL X11Desktop::ScreenToClient(HWND hwnd, POINT* point) {
+    if (!hwnd || !point || !ready()) return 0;
+    auto reply = x_->reply(xcb_translate_coordinates_reply,
+                           xcb_translate_coordinates(x_->xcb(), x_->root(), hwnd,
+                                                     static_cast<int16_t>(point->x),
+                                                     static_cast<int16_t>(point->y)));
+    if (!reply) return 0;
+    point->x = reply->dst_x;
+    point->y = reply->dst_y;
+    return 1;
+}
+
+// --- messages and system actions -----------------------------------------------------------
+
+LRESULT X11Desktop::SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
+    // Broadcasts (WM_WININICHANGE) have no listeners on X11.
+    if (!hwnd || hwnd == HWND_BROADCAST || !ready()) return 0;
+    const bool close = msg == WM_CLOSE || (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE);
+    if (!close) return 0;
+    const auto facts = x11::probeWindow(*x_, hwnd, Wanted{.title = false});
+    if (!facts.exists) return 0;
+    changed();
+    // As the window's close button would: through the window manager, which also deals with
+    // clients that ignore the request; a window it does not manage is asked directly.
+    if (managed(facts.wmState) && x_->windowManagerSupports(x_->ewmh()->_NET_CLOSE_WINDOW)) {
+        xcb_ewmh_request_close_window(x_->ewmh(), x_->screenNumber(), hwnd, XCB_CURRENT_TIME,
+                                      XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+    } else {
+        xcb_icccm_get_wm_protocols_reply_t protocols{};
+        if (xcb_icccm_get_wm_protocols_reply(
+                x_->xcb(), xcb_icccm_get_wm_protocols(x_->xcb(), hwnd, x_->ewmh()->WM_PROTOCOLS),
+                &protocols, nullptr)) {
+            const xcb_atom_t del = x_->atoms().WM_DELETE_WINDOW;
+            const bool deletable =
+                std::find(protocols.atoms, protocols.atoms + protocols.atoms_len, del) !=
+                protocols.atoms + protocols.atoms_len;
+            xcb_icccm_get_wm_protocols_reply_wipe(&protocols);
+            if (deletable) {
+                xcb_client_message_event_t event{};
+                event.response_type = XCB_CLIENT_MESSAGE;
+                event.format = 32;
+                event.window = hwnd;
+                event.type = x_->ewmh()->WM_PROTOCOLS;
+                event.data.data32[0] = del;
+                event.data.data32[1] = XCB_CURRENT_TIME;
+                xcb_send_event(x_->xcb(), 0, hwnd, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char*>(&event));
+            }
+        }
+    }
+    x_->flush();
+    return 0;
+}
+
+HWND X11Desktop::GetDesktopWindow() { return x_->root(); }
+
+UINT X11Desktop::ArrangeIconicWindows(HWND) { return 0; }  // icons are the panel's business
+
+UINT X11Desktop::GlobalCompact(DWORD) {
+    malloc_trim(0);  // give freed heap memory back to the system
+    return 0;
+}
+
+BOOL X11Desktop::ExitWindowsEx(UINT, DWORD) { return 0; }
+
+bool X11Desktop::StartProgram(const std::string& commandLine, int) {
+    return startProgramPosix(commandLine);
+}
+
+// --- the program's own windows -------------------------------------------------------------
+
+HWND X11Desktop::CreateOwnWindow(const std::string& caption) {
+    if (!ready()) return 0;
+    xcb_connection_t* c = x_->xcb();
+    const xcb_window_t w = xcb_generate_id(c);
+    const uint32_t background[] = {x_->screen()->white_pixel};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, x_->root(), 0, 0, 320, 240, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, x_->screen()->root_visual, XCB_CW_BACK_PIXEL,
+                      background);
+    setTitle(*x_, w, caption);
+    static constexpr char kClass[] = "wendrix\0Wendrix";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        sizeof kClass, kClass);
+    xcb_ewmh_set_wm_pid(x_->ewmh(), w, static_cast<uint32_t>(getpid()));
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x_->atoms().WM_CLIENT_MACHINE, XCB_ATOM_STRING,
+                            8, static_cast<uint32_t>(std::strlen(host)), host);
+    }
+    // Without WM_DELETE_WINDOW a window manager's close button would cut our connection.
+    xcb_atom_t protocols[] = {x_->atoms().WM_DELETE_WINDOW};
+    xcb_icccm_set_wm_protocols(c, w, x_->ewmh()->WM_PROTOCOLS, 1, protocols);
+    x_->flush();
+    ownWindows_.insert(w);
+    changed();
+    return w;
+}
+
+void X11Desktop::DestroyOwnWindow(HWND hwnd) {
+    if (!ownWindows_.erase(hwnd) || !ready()) return;
+    changed();
+    tracker_->forget(hwnd);
+    xcb_destroy_window(x_->xcb(), hwnd);
+    x_->flush();
+}
+
+void X11Desktop::SetOwnWindowCaption(HWND hwnd, const std::string& caption) {
+    if (!ownWindows_.count(hwnd) || !ready()) return;
+    changed();
+    setTitle(*x_, hwnd, caption);
+    x_->flush();
+}
+
+void X11Desktop::SetOwnWindowVisible(HWND hwnd, bool visible) {
+    if (!ownWindows_.count(hwnd) || !ready()) return;
+    ShowWindow(hwnd, visible ? SW_SHOW : SW_HIDE);
+}
+
+}  // namespace wendrix

@@ -1,0 +1,160 @@
+// The Linux profile engine when writing fails or the writer dies: the file on disk is
+// always its old content or its new one, and a failed write leaves nothing behind.
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "platform/profile/profile_engine.h"
+#include "settings_test_support.h"
+#include "support/desktop_fixture.h"
+
+namespace wendrix {
+namespace {
+
+using testing::hiddenFiles;
+using testing::readBytes;
+using testing::writeBytes;
+
+const std::string kOld = "; keep me\r\n[A]\r\nx=old\r\n";
+
+// Runs `body` in a child process and returns its exit status (0..255), or -1 when the child
+// died by a signal.
+int inChild(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Drops root in the child, so that permission bits apply; a no-op for other users.
+bool becomeUnprivileged() {
+    if (::geteuid() != 0) return true;
+    const passwd* nobody = ::getpwnam("nobody");
+    const uid_t uid = nobody ? nobody->pw_uid : 65534;
+    const gid_t gid = nobody ? nobody->pw_gid : 65534;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
+}
+
+using ProfileEngineFaultTest = testing::DesktopTest;
+
+TEST_F(ProfileEngineFaultTest, FailedWritesLeaveTheOldFileAndNoTemporary) {
+    ProfileEngine engine((dir / "profile").string());
+
+    // The path names a folder.
+    const auto folder = dir / "folder.ini";
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(engine.WritePrivateProfileStringA("A", "x", "new", folder.c_str()), 0);
+    EXPECT_EQ(engine.WritePrivateProfileStringA("A", "x", nullptr, folder.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+
+    // The folder on the way is a regular file.
+    writeBytes(dir / "plain", "not a folder");
+    const std::string under = (dir / "plain" / "x.ini").string();
+    EXPECT_EQ(engine.WritePrivateProfileStringA("A", "x", "new", under.c_str()), 0);
+
+    // The folder does not exist: a named folder is not created.
+    const std::string nowhere = (dir / "nowhere" / "x.ini").string();
+    EXPECT_EQ(engine.WritePrivateProfileStringA("A", "x", "new", nowhere.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+
+    EXPECT_EQ(readBytes(dir / "plain"), "not a folder");
+    EXPECT_EQ(hiddenFiles(dir), 0);
+}
+
+TEST_F(ProfileEngineFaultTest, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
+    // A file-size limit makes write() fail with EFBIG as a full disk would, even for root.
+    const std::string file = (dir / "full.ini").string();
+    writeBytes(file, kOld);
+    const int result = inChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64, 64};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 99;
+        ProfileEngine engine((dir / "profile").string());
+        const std::string big(4096, 'v');
+        return engine.WritePrivateProfileStringA("A", "x", big.c_str(), file.c_str()) == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readBytes(file), kOld);
+    EXPECT_EQ(hiddenFiles(dir), 0);
+}
+
+TEST_F(ProfileEngineFaultTest, AReadOnlyFolderFailsTheWrite) {
+    // Root ignores permission bits, so the write runs as an unprivileged user.
+    const auto folder = dir / "readonly";
+    std::filesystem::create_directory(folder);
+    const std::string file = (folder / "ro.ini").string();
+    writeBytes(file, kOld);
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    const int result = inChild([&] {
+        if (!becomeUnprivileged()) return 99;
+        ProfileEngine engine("/nonexistent");
+        const bool failed = engine.WritePrivateProfileStringA("A", "x", "new", file.c_str()) == 0;
+        const bool removeFailed = engine.WritePrivateProfileStringA("A", nullptr, nullptr,
+                                                                    file.c_str()) == 0;
+        return failed && removeFailed ? 0 : 1;
+    });
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readBytes(file), kOld);
+    EXPECT_EQ(hiddenFiles(folder), 0);
+}
+
+TEST_F(ProfileEngineFaultTest, AWriterKilledAtAnyMomentLeavesOldOrNewContent) {
+    // The child rewrites the file over and over, alternating two large values; the parent
+    // kills it at a random moment and reads the file back. Large values make each write long
+    // enough for kills to land inside it.
+    const std::string file = (dir / "killed.ini").string();
+    const std::string a(48 * 1024, 'a');
+    const std::string b(32 * 1024, 'b');
+    const std::string withA = "; keep me\r\n[A]\r\nx=" + a + "\r\n";
+    const std::string withB = "; keep me\r\n[A]\r\nx=" + b + "\r\n";
+    writeBytes(file, withA);
+
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> delayUs(0, 4000);
+    int leftovers = 0;
+    constexpr int kRounds = 250;
+    for (int round = 0; round < kRounds; ++round) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ProfileEngine engine((dir / "profile").string());
+            for (int i = 0;; ++i)
+                engine.WritePrivateProfileStringA("A", "x", (i % 2 ? a : b).c_str(), file.c_str());
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        const std::string now = readBytes(file);
+        ASSERT_TRUE(now == withA || now == withB) << "round " << round << ": " << now.size()
+                                                  << " bytes";
+        // A writer killed between creating and renaming its temporary file leaves it behind;
+        // clear it so that the next round starts clean.
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            if (e.path().filename().string().front() == '.') {
+                ++leftovers;
+                std::filesystem::remove(e.path());
+            }
+        }
+    }
+    RecordProperty("rounds", kRounds);
+    RecordProperty("temporaryFilesLeftByKills", leftovers);
+}
+
+}  // namespace
+}  // namespace wendrix
+
+#endif  // _WIN32
