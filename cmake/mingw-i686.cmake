@@ -19,3 +19,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Release programs carry no symbols (the static runtime brings megabytes of them).
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+
+# GCC 12 warns of overlapping copies inside std::string's own code when it inlines string
+# concatenation at -O3 (a false alarm of that compiler's -Wrestrict); it is not ours to fix.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")

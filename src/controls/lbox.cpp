@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "controls/list_messages.h"
 #include "core/errors.h"
 #include "platform/toolkit.h"
 #include "platform/winapi.h"
@@ -9,7 +10,26 @@
 namespace wendrix {
 namespace {
 constexpr const char* kModule = "LBOX";
-LPARAM textParam(const std::string& text) { return reinterpret_cast<LPARAM>(text.c_str()); }
+using list_messages::sendUnread;
+using list_messages::textParam;
+using list_messages::wParamOf;
+
+// Sends LB_DIR with the flag word and the file specification; the answer is not used.
+Flag listDir(ListBox& list, const char* procedure, UINT flags, const std::string& fileSpec) {
+    WENDRIX_TRAP(kModule, procedure, {
+        SendMessageA(list.hWnd(), LB_DIR, flags, textParam(fileSpec));
+    })
+    return kTrue;
+}
+
+// Runs one step of a routine that reports nothing and skips what fails.
+template <class F>
+void skipOnError(F&& step) {
+    try {
+        step();
+    } catch (const RuntimeError&) {
+    }
+}
 }  // namespace
 
 LONG LBoxItemIndex(ListBox& list, const std::string& text) {
@@ -57,6 +77,110 @@ Flag LBoxHorizScrollBarAdd(ListBox& list, float factor) {
         result = kTrue;
     })
     return result;
+}
+
+short LBoxReset(ListBox& list) {
+    return list_messages::toInteger(sendUnread(list.hWnd(), LB_RESETCONTENT, 0));
+}
+
+LONG LBoxItemCount(ListBox& list) {
+    LONG result = -1;
+    WENDRIX_TRAP(kModule, "LBoxItemCount", {
+        result = static_cast<LONG>(sendUnread(list.hWnd(), LB_GETCOUNT, 0));
+    })
+    return result;
+}
+
+short LBoxTopIndexGet(ListBox& list) {
+    short result = 0;
+    WENDRIX_TRAP(kModule, "LBoxTopIndexGet", {
+        result = list_messages::toInteger(sendUnread(list.hWnd(), LB_GETTOPINDEX, 0));
+    })
+    return result;
+}
+
+LONG LBoxItemSelect(ListBox& list, const std::string& text) {
+    LONG result = -1;
+    WENDRIX_TRAP(kModule, "LBoxItemSelect", {
+        if (text.empty()) return -1;
+        result = static_cast<LONG>(
+            SendMessageA(list.hWnd(), LB_SELECTSTRING, wParamOf(-1), textParam(text)));
+    })
+    return result;
+}
+
+Flag LBoxListDrives(ListBox& list, const std::string& fileSpec) {
+    return listDir(list, "LBoxListDrives", DDL_DRIVES, fileSpec);
+}
+
+Flag LBoxListDirectories(ListBox& list, const std::string& fileSpec) {
+    return listDir(list, "LBoxListDirectories", DDL_DIRECTORY, fileSpec);
+}
+
+Flag LBoxListFiles(ListBox& list, const std::string& fileSpec, Flag archive, Flag hidden,
+                   Flag readOnly, Flag system) {
+    return listDir(list, "LBoxListFiles",
+                   list_messages::fileFlags(archive, hidden, readOnly, system), fileSpec);
+}
+
+void LBoxDeselectAll(ListBox& list) { list.setSelected(-1, false); }
+
+void LBoxItemSelectAtY(Form& form, ListBox& list, float y) {
+    // Each step goes on with the values of the steps before it, whether they failed or not.
+    LONG itemHeight = 0;
+    skipOnError([&] {
+        itemHeight = static_cast<LONG>(SendMessageA(list.hWnd(), LB_GETITEMHEIGHT, 0, 0));
+    });
+    skipOnError([&] { itemHeight = list_messages::roundToLong(form.pixelsToTwipsY(itemHeight)); });
+    LONG index = 0;
+    skipOnError([&] {
+        const LONG position = list_messages::roundToLong(y);
+        if (itemHeight == 0) throw RuntimeError(11, "Division by zero");
+        const long long quotient = static_cast<long long>(position) / itemHeight;  // toward 0
+        index = list_messages::roundToLong(static_cast<double>(list.topIndex() + quotient));
+    });
+    skipOnError([&] {
+        if (index < list.listCount()) list.setListIndex(index);
+    });
+}
+
+Flag LBoxMultiSelect(ListBox& list, VbArray& texts) {
+    Flag result = kFalse;
+    LONG count = 0;
+    WENDRIX_TRAP(kModule, "LBoxMultiSelect", {
+        if (list.multiSelect() != 0) {
+            for (int i = 0; i < list.listCount(); ++i) {
+                if (list.selected(i)) {
+                    ++count;
+                    texts[count] = list.list(i);
+                }
+            }
+            // Whatever element 1 holds counts, a text left there before the call included.
+            if (!texts[1].empty()) result = kTrue;
+        }
+    })
+    // The array keeps 0 To the count reached, after an error too. When this resize fails
+    // itself (an array that does not start at 0), it is reported and the array stays as is.
+    WENDRIX_TRAP(kModule, "LBoxMultiSelect", {
+        texts.redimPreserve(0, count);
+        return result;
+    })
+    return kFalse;
+}
+
+Flag LBoxAlignRight(ListBox&) { return kTrue; }
+
+Flag LBoxArrayAdd(ListBox& list, const VbArray& texts) {
+    Flag result = kFalse;
+    WENDRIX_TRAP(kModule, "LBoxArrayAdd", {
+        list_messages::addArray(list, LB_ADDSTRING, texts);
+        result = kTrue;
+    })
+    return result;
+}
+
+void LBoxSort(ListBox& list, ListSortStats* stats) {
+    SortListTexts(list, SortFailure::SkipStep, kModule, "LBoxSort", stats);
 }
 
 }  // namespace wendrix

@@ -117,5 +117,6 @@ constexpr UINT EWX_LOGOFF = 0;
 constexpr UINT EWX_SHUTDOWN = 1;
 constexpr UINT EWX_REBOOT = 2;
 constexpr UINT EWX_FORCE = 4;
+constexpr UINT EWX_POWEROFF = 8;
 
 }  // namespace wendrix

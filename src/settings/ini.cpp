@@ -1,249 +1,334 @@
-// (Provisional implementation by the lead so the tree links; the settings engineer owns it.)
 #include "settings/ini.h"
 
-#include <cmath>
-#include <cstring>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <vector>
+#include <iterator>
+#include <limits>
 
 #include "core/errors.h"
+#include "platform/runtime_error.h"
 #include "platform/toolkit.h"
 #include "platform/winapi.h"
 
 namespace wendrix {
 namespace {
-constexpr const char* kModule = "INI";
-constexpr DWORD kReadBuffer = 192;
-constexpr DWORD kKeyListBuffer = 255;
 
-// A decimal number to a 16-bit integer: blanks ignored, a fraction rounded half to even.
-short toShort(const std::string& text) {
-    const std::string t = [&] {
-        size_t a = text.find_first_not_of(" \t"), b = text.find_last_not_of(" \t");
-        return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
-    }();
-    if (t.empty()) throw RuntimeError(err::kTypeMismatch, "Type mismatch");
-    size_t used = 0;
-    double v = 0;
-    try {
-        v = std::stod(t, &used);
-    } catch (...) {
-        throw RuntimeError(err::kTypeMismatch, "Type mismatch");
-    }
-    if (used != t.size() || !std::isfinite(v)) throw RuntimeError(err::kTypeMismatch, "Type mismatch");
-    const double r = std::nearbyint(v);
-    if (r < -32768 || r > 32767) throw RuntimeError(err::kOverflow, "Overflow");
-    return static_cast<short>(r);
+constexpr const char* kModule = "INI";
+constexpr DWORD kReadBufferSize = 192;
+constexpr DWORD kKeyListBufferSize = 255;
+constexpr LONG kPathFileAccessError = 75;
+constexpr LONG kDeviceIoError = 57;
+
+Flag succeeded(BOOL result) { return result == 1 ? kTrue : kFalse; }
+
+// A read into a buffer of 192 NULs: the first `count` characters, or the caller's default
+// exactly as given when nothing was copied.
+template <class Read>
+std::string readValue(const std::string& defaultValue, Read read) {
+    std::string buffer(kReadBufferSize, '\0');
+    const DWORD count = std::min(read(buffer.data(), kReadBufferSize), kReadBufferSize);
+    if (count == 0) return defaultValue;
+    buffer.resize(count);
+    return buffer;
 }
 
-Flag writeResult(BOOL r) { return r == 1 ? kTrue : kFalse; }
+[[noreturn]] void raise(LONG number, const char* description) {
+    throw RuntimeError(number, description);
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A decimal number with an optional sign and fraction, rounded half to even, within
+// [low, high]; raises Type mismatch or Overflow otherwise.
+long long roundedNumber(std::string_view text, long long low, long long high) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    const size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const auto allDigits = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if ((whole.empty() && fraction.empty()) || !allDigits(whole) || !allDigits(fraction))
+        raise(err::kTypeMismatch, "Type mismatch");
+
+    const long long limit = std::max(-low, high) + 1;
+    long long value = 0;
+    for (char c : whole) {
+        value = value * 10 + (c - '0');
+        if (value > limit) raise(err::kOverflow, "Overflow");
+    }
+    if (!fraction.empty()) {
+        const bool pastHalf = std::any_of(fraction.begin() + 1, fraction.end(),
+                                          [](char c) { return c != '0'; });
+        if (fraction[0] > '5' || (fraction[0] == '5' && (pastHalf || value % 2 == 1))) ++value;
+    }
+    if (negative) value = -value;
+    if (value < low || value > high) raise(err::kOverflow, "Overflow");
+    return value;
+}
+
+// A field of the window-position value. Twips of today's screens pass 32767, so the fields
+// take the 32-bit range: a position that was saved can always be read back.
+int positionNumber(std::string_view text) {
+    return static_cast<int>(roundedNumber(text, std::numeric_limits<LONG>::min(),
+                                          std::numeric_limits<LONG>::max()));
+}
+
+int positionNumberOrZero(std::string_view text) {
+    try {
+        return positionNumber(text);
+    } catch (const RuntimeError&) {
+        return 0;
+    }
+}
+
+// The lines of a text file as Line Input reads them: ended by CR, LF or CR LF.
+std::vector<std::string> textLines(const std::string& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) raise(kPathFileAccessError, "Path/File access error");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (std::filesystem::exists(file, ec)) raise(kPathFileAccessError, "Path/File access error");
+        raise(err::kFileNotFound, "File not found");
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) raise(kDeviceIoError, "Device I/O error");
+
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(std::move(line));
+            line.clear();
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    // A UTF-8 byte-order mark is no part of the first line.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (!lines.empty() && lines[0].compare(0, kBom.size(), kBom) == 0) lines[0].erase(0, kBom.size());
+    return lines;
+}
+
 }  // namespace
 
 std::string IniPrivateReadStr(const std::string& file, const std::string& section,
                               const std::string& key, const std::string& defaultValue) {
-    std::string result;
     WENDRIX_TRAP(kModule, "IniPrivateReadStr", {
-        std::vector<char> buffer(kReadBuffer, '\0');
-        const DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), defaultValue.c_str(),
-                                                 buffer.data(), kReadBuffer, file.c_str());
-        result = n == 0 ? defaultValue : std::string(buffer.data(), n);
+        return readValue(defaultValue, [&](char* buffer, DWORD size) {
+            return GetPrivateProfileStringA(section.c_str(), key.c_str(), defaultValue.c_str(),
+                                            buffer, size, file.c_str());
+        });
     })
-    return result;
+    return "";
 }
 
 short IniPrivateReadInt(const std::string& file, const std::string& section,
                         const std::string& key, short defaultValue) {
-    short result = 0;
     WENDRIX_TRAP(kModule, "IniPrivateReadInt", {
-        result = toShort(IniPrivateReadStr(file, section, key, std::to_string(defaultValue)));
+        return IniTextToInteger(
+            IniPrivateReadStr(file, section, key, std::to_string(defaultValue)));
     })
-    return result;
+    return 0;
 }
 
 Flag IniPrivateWrite(const std::string& file, const std::string& section, const std::string& key,
                      const std::string& value) {
-    Flag result = kFalse;
     WENDRIX_TRAP(kModule, "IniPrivateWrite", {
-        result = writeResult(WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()));
+        return succeeded(WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(),
+                                                    file.c_str()));
     })
-    return result;
+    return kFalse;
 }
 
-Flag IniKeyClearValue(const std::string& file, const std::string& section, const std::string& key) {
-    Flag result = kFalse;
+Flag IniKeyClearValue(const std::string& file, const std::string& section,
+                      const std::string& key) {
     WENDRIX_TRAP(kModule, "IniKeyClearValue", {
-        result = writeResult(WritePrivateProfileStringA(section.c_str(), key.c_str(), "", file.c_str()));
+        return succeeded(
+            WritePrivateProfileStringA(section.c_str(), key.c_str(), "", file.c_str()));
     })
-    return result;
+    return kFalse;
 }
 
 Flag IniKeyRemove(const std::string& file, const std::string& section, const std::string& key) {
-    Flag result = kFalse;
     WENDRIX_TRAP(kModule, "IniKeyRemove", {
-        result = writeResult(WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, file.c_str()));
+        return succeeded(
+            WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, file.c_str()));
     })
-    return result;
+    return kFalse;
 }
 
 Flag IniSectionRemove(const std::string& file, const std::string& section) {
-    Flag result = kFalse;
     WENDRIX_TRAP(kModule, "IniSectionRemove", {
-        result = writeResult(WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, file.c_str()));
+        return succeeded(WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, file.c_str()));
     })
-    return result;
+    return kFalse;
 }
 
 Flag IniPrivateFlushCache(const std::string& file) {
-    Flag result = kFalse;
     WENDRIX_TRAP(kModule, "IniPrivateFlushCache", {
-        result = writeResult(WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str()));
+        return succeeded(WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str()));
     })
-    return result;
+    return kFalse;
 }
 
 std::string IniKeyNamesGet(const std::string& file, const std::string& section) {
-    std::vector<char> buffer(kKeyListBuffer, ' ');
-    const DWORD n = GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(),
-                                             kKeyListBuffer, file.c_str());
-    return std::string(buffer.data(), n);
+    std::string buffer(kKeyListBufferSize, ' ');
+    const DWORD count = GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(),
+                                                 kKeyListBufferSize, file.c_str());
+    buffer.resize(std::min(count, kKeyListBufferSize));
+    return buffer;
 }
 
 std::string IniSectionNamesGet(const std::string& file) {
-    std::string result;
     WENDRIX_TRAP(kModule, "IniSectionNamesGet", {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) throw RuntimeError(err::kFileNotFound, "File not found");
-        std::string line, names;
-        bool any = false;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.size() >= 2 && line.front() == '[' && line.find(']') == line.size() - 1) {
-                names += line.substr(1, line.size() - 2);
-                names += '\0';
-                any = true;
-            }
+        std::string names;
+        bool found = false;
+        for (const std::string& line : textLines(file)) {
+            if (line.empty() || line.front() != '[' || line.find(']') != line.size() - 1)
+                continue;
+            names.append(line, 1, line.size() - 2);
+            names += '\0';
+            found = true;
         }
-        result = any ? names + '\0' : std::string(2, '\0');
+        names += found ? std::string(1, '\0') : std::string(2, '\0');
+        return names;
     })
-    return result;
+    return "";
 }
 
 short IniSectionNames(const std::string& file, std::vector<std::string>& names) {
-    short count = 0;
     WENDRIX_TRAP(kModule, "IniSectionNames", {
         std::string rest = IniSectionNamesGet(file);
         if (rest.empty()) return 0;
-        while (!rest.empty() && rest[0] != '\0') {
-            const size_t nul = rest.find('\0');
+        short count = 0;
+        while (!rest.empty() && rest.front() != '\0') {
+            if (count == std::numeric_limits<short>::max()) raise(err::kOverflow, "Overflow");
+            const size_t nul = std::min(rest.find('\0'), rest.size());
             names.resize(static_cast<size_t>(count) + 1);
             names[static_cast<size_t>(count)] = rest.substr(0, nul);
             rest.erase(0, nul + 1);
             ++count;
         }
+        return count;
     })
-    return count;
+    return 0;
 }
 
 std::string IniWinReadStr(const std::string& section, const std::string& key,
                           const std::string& defaultValue) {
-    std::string result;
     WENDRIX_TRAP(kModule, "IniWinReadStr", {
-        std::vector<char> buffer(kReadBuffer, '\0');
-        const DWORD n = GetProfileStringA(section.c_str(), key.c_str(), defaultValue.c_str(),
-                                          buffer.data(), kReadBuffer);
-        result = n == 0 ? defaultValue : std::string(buffer.data(), n);
+        return readValue(defaultValue, [&](char* buffer, DWORD size) {
+            return GetProfileStringA(section.c_str(), key.c_str(), defaultValue.c_str(), buffer,
+                                     size);
+        });
     })
-    return result;
+    return "";
 }
 
 short IniWinReadInt(const std::string& section, const std::string& key, short defaultValue) {
-    short result = 0;
     WENDRIX_TRAP(kModule, "IniWinReadInt", {
-        const auto v = static_cast<INT>(GetProfileIntA(section.c_str(), key.c_str(), defaultValue));
-        if (v < -32768 || v > 32767) throw RuntimeError(err::kOverflow, "Overflow");
-        result = static_cast<short>(v);
+        const auto value = static_cast<INT>(GetProfileIntA(section.c_str(), key.c_str(), defaultValue));
+        if (value < std::numeric_limits<short>::min() || value > std::numeric_limits<short>::max())
+            raise(err::kOverflow, "Overflow");
+        return static_cast<short>(value);
     })
-    return result;
+    return 0;
 }
 
 Flag IniWinWrite(const std::string& section, const std::string& key, const std::string& value,
                  Flag notify) {
-    Flag result = kFalse;
     WENDRIX_TRAP(kModule, "IniWinWrite", {
-        result = writeResult(WriteProfileStringA(section.c_str(), key.c_str(), value.c_str()));
-        if (result && notify) IniWinNotifyUpdate();
+        const Flag written = succeeded(WriteProfileStringA(section.c_str(), key.c_str(), value.c_str()));
+        if (written && notify != 0) IniWinNotifyUpdate();
+        return written;
     })
-    return result;
+    return kFalse;
 }
 
 Flag IniWinFlushCache() {
-    Flag result = kFalse;
     WENDRIX_TRAP(kModule, "IniWinFlushCache", {
-        result = writeResult(WriteProfileStringA(nullptr, nullptr, nullptr));
+        return succeeded(WriteProfileStringA(nullptr, nullptr, nullptr));
     })
-    return result;
+    return kFalse;
 }
 
 LONG IniWinNotifyUpdate() {
-    LONG result = 0;
     WENDRIX_TRAP(kModule, "IniWinNotifyUpdate", {
-        LONG zero = 0;
-        result = static_cast<LONG>(SendMessageA(HWND_BROADCAST, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(&zero)));
+        // The receivers read lParam as the changed section's name: an empty one.
+        LONG emptySectionName = 0;
+        return static_cast<LONG>(SendMessageA(HWND_BROADCAST, WM_WININICHANGE, 0,
+                                              reinterpret_cast<LPARAM>(&emptySectionName)));
     })
-    return result;
+    return 0;
+}
+
+short IniTextToInteger(std::string_view text) {
+    return static_cast<short>(roundedNumber(text, std::numeric_limits<short>::min(),
+                                            std::numeric_limits<short>::max()));
 }
 
 Flag IniFormPositionSave(Form& form, const std::string& file, const std::string& section,
                          const std::string& key) {
-    Flag result = kFalse;
     WENDRIX_TRAP(kModule, "IniFormPositionSave", {
-        const std::string value = std::to_string(form.left()) + ", " + std::to_string(form.top()) + ", " +
-                                  std::to_string(form.width()) + ", " + std::to_string(form.height());
-        result = IniPrivateWrite(file, section, key, value);
+        const std::string value = std::to_string(form.left()) + ", " + std::to_string(form.top()) +
+                                  ", " + std::to_string(form.width()) + ", " +
+                                  std::to_string(form.height());
+        return IniPrivateWrite(file, section, key, value) ? kTrue : kFalse;
     })
-    return result;
+    return kFalse;
 }
 
 Flag IniFormPositionLoad(Form& form, const std::string& file, const std::string& section,
                          const std::string& key) {
-    Flag result = kFalse;
-    WENDRIX_TRAP(kModule, "IniFormPositionLoad", {
-        const std::string value = IniPrivateReadStr(file, section, key, "");
+    std::string value;
+    size_t afterTop = 0;  // where the Width field starts
+    int left = 0, top = 0;
+    try {
+        value = IniPrivateReadStr(file, section, key, "");
         if (value.empty() || value.find('-') != std::string::npos) {
-            const ScreenInfo s = Screen();
-            form.move((s.widthTwips - form.width()) / 2, (s.heightTwips - form.height()) / 2,
-                      form.width(), form.height());
+            const ScreenInfo screen = Screen();
+            form.move((screen.widthTwips - form.width()) / 2,
+                      (screen.heightTwips - form.height()) / 2, form.width(), form.height());
             return kFalse;
         }
         const size_t sep1 = value.find(", ");
-        if (sep1 == std::string::npos) throw RuntimeError(err::kInvalidProcedureCall, "Invalid procedure call or argument");
+        if (sep1 == std::string::npos) raise(err::kInvalidProcedureCall, "Invalid procedure call or argument");
+        left = positionNumber(std::string_view(value).substr(0, sep1));
         const size_t sep2 = value.find(", ", sep1 + 2);
-        if (sep2 == std::string::npos) throw RuntimeError(err::kInvalidProcedureCall, "Invalid procedure call or argument");
-        const short left = toShort(value.substr(0, sep1));
-        const short top = toShort(value.substr(sep1 + 2, sep2 - sep1 - 2));
-        int width = form.width(), height = form.height();
-        try {
-            if (form.borderStyle() == Form::Border::Sizable) {
-                const size_t sep3 = value.find(", ", sep2 + 2);
-                auto field = [](const std::string& t) {
-                    try {
-                        return static_cast<int>(toShort(t));
-                    } catch (const RuntimeError&) {
-                        return 0;
-                    }
-                };
-                width = sep3 == std::string::npos ? 0 : field(value.substr(sep2 + 2, sep3 - sep2 - 2));
-                height = sep3 == std::string::npos ? 0 : field(value.substr(sep3 + 2));
-            }
-        } catch (...) {
-        }
-        try {
-            form.move(left, top, width, height);
-        } catch (...) {
-        }
-        result = kTrue;
-    })
-    return result;
+        if (sep2 == std::string::npos) raise(err::kInvalidProcedureCall, "Invalid procedure call or argument");
+        top = positionNumber(std::string_view(value).substr(sep1 + 2, sep2 - sep1 - 2));
+        afterTop = sep2 + 2;
+    } catch (const RuntimeError& e) {
+        ErrReport(kModule, "IniFormPositionLoad", e.number(), e.description());
+        return kFalse;
+    }
+
+    // From here an error skips only its own step.
+    int width = form.width();
+    int height = form.height();
+    if (form.borderStyle() == Form::Border::Sizable) {
+        const size_t sep3 = value.find(", ", afterTop);
+        const std::string_view v(value);
+        width = sep3 == std::string::npos ? 0 : positionNumberOrZero(v.substr(afterTop, sep3 - afterTop));
+        height = sep3 == std::string::npos ? 0 : positionNumberOrZero(v.substr(sep3 + 2));
+    }
+    try {
+        form.move(left, top, width, height);
+    } catch (const RuntimeError&) {
+    }
+    return kTrue;
 }
 
 }  // namespace wendrix

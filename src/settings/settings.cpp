@@ -1,23 +1,34 @@
-// (Provisional implementation by the lead so the tree links; the settings engineer owns it.)
 #include "settings/settings.h"
 
 #include "core/app.h"
 
 namespace wendrix {
 namespace {
-struct Cached {
+
+constexpr const char* kOptions = "Options";
+
+// An option read once from the settings file and kept until a setter writes it.
+struct CachedOption {
     short value = 0;
     bool loaded = false;
 };
-Cached saveSettings, saveWindowPosition, alwaysOnTop;
+CachedOption saveSettings, saveWindowPosition, alwaysOnTop;
 
-short cachedRead(Cached& c, const char* key) {
-    if (!c.loaded) {
-        c.value = IniPrivateReadInt(gIniFile, "Options", key, 1);
-        c.loaded = true;
+short cachedRead(CachedOption& option, const char* key) {
+    if (!option.loaded) {
+        // Loaded even when the read reported an error: the value is then 0.
+        option.value = IniPrivateReadInt(gIniFile, kOptions, key, 1);
+        option.loaded = true;
     }
-    return c.value;
+    return option.value;
 }
+
+Flag writeOption(CachedOption& option, const char* key, const std::string& value) {
+    const Flag written = IniPrivateWrite(gIniFile, kOptions, key, value);
+    option.loaded = false;
+    return written;
+}
+
 }  // namespace
 
 short OptionSaveSettingsGet() { return cachedRead(saveSettings, "SaveSettings"); }
@@ -25,16 +36,12 @@ short OptionSaveWindowPositionGet() { return cachedRead(saveWindowPosition, "Sav
 short OptionAlwaysOnTopGet() { return cachedRead(alwaysOnTop, "AlwaysOnTop"); }
 
 Flag OptionSaveSettingsSet(const std::string& value) {
-    const Flag r = IniPrivateWrite(gIniFile, "Options", "SaveSettings", value);
-    saveSettings.loaded = false;
-    return r;
+    return writeOption(saveSettings, "SaveSettings", value);
 }
 Flag OptionAlwaysOnTopSet(const std::string& value) {
-    const Flag r = IniPrivateWrite(gIniFile, "Options", "AlwaysOnTop", value);
-    alwaysOnTop.loaded = false;
-    return r;
+    return writeOption(alwaysOnTop, "AlwaysOnTop", value);
 }
 
-void OptionCacheReset() { saveSettings = saveWindowPosition = alwaysOnTop = Cached{}; }
+void OptionCacheReset() { saveSettings = saveWindowPosition = alwaysOnTop = CachedOption{}; }
 
 }  // namespace wendrix

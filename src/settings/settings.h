@@ -1,4 +1,7 @@
-// The program's settings file: the three options, cached, and their setters.
+// The program's settings file: the three options of section "Options", each read once
+// (default 1) and cached until its setter writes it, and the two setters, which write their
+// text ("1" or "0") unchanged. SaveWindowPosition has no setter: only a user editing the
+// file changes it.
 #pragma once
 
 #include <string>

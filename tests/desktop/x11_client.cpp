@@ -126,7 +126,7 @@ public:
         if (!o.rawType.empty()) {
             auto cookie = xcb_intern_atom(c_, 0, static_cast<uint16_t>(o.rawType.size()), o.rawType.c_str());
             xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c_, cookie, nullptr);
-            rawType_ = r ? r->atom : XCB_ATOM_STRING;
+            rawType_ = r ? r->atom : xcb_atom_t{XCB_ATOM_STRING};
             std::free(r);
         }
     }

@@ -2,6 +2,7 @@
 // always its old content or its new one, and a failed write leaves nothing behind.
 #ifndef _WIN32
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "platform/profile/profile_engine.h"
+#include "platform/profile/profile_file.h"
 #include "settings_test_support.h"
 #include "support/desktop_fixture.h"
 
@@ -83,7 +85,10 @@ TEST_F(ProfileEngineFaultTest, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 99;
         ProfileEngine engine((dir / "profile").string());
         const std::string big(4096, 'v');
-        return engine.WritePrivateProfileStringA("A", "x", big.c_str(), file.c_str()) == 0 ? 0 : 1;
+        const bool engineFailed =
+            engine.WritePrivateProfileStringA("A", "x", big.c_str(), file.c_str()) == 0;
+        const bool namedFailed = !profile::replaceProfileFile(file, big, profile::TempFile::NamedOnly);
+        return engineFailed && namedFailed ? 0 : 1;
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(readBytes(file), kOld);
@@ -113,27 +118,26 @@ TEST_F(ProfileEngineFaultTest, AReadOnlyFolderFailsTheWrite) {
     EXPECT_EQ(hiddenFiles(folder), 0);
 }
 
-TEST_F(ProfileEngineFaultTest, AWriterKilledAtAnyMomentLeavesOldOrNewContent) {
-    // The child rewrites the file over and over, alternating two large values; the parent
-    // kills it at a random moment and reads the file back. Large values make each write long
-    // enough for kills to land inside it.
+class ProfileKillTest : public testing::DesktopTest,
+                        public ::testing::WithParamInterface<profile::TempFile> {};
+
+TEST_P(ProfileKillTest, AWriterKilledAtAnyMomentLeavesOldOrNewContent) {
+    // The child rewrites the file over and over, alternating two large contents; the parent
+    // kills it at a random moment and reads the file back. Large contents make each write
+    // long enough for kills to land inside it.
     const std::string file = (dir / "killed.ini").string();
-    const std::string a(48 * 1024, 'a');
-    const std::string b(32 * 1024, 'b');
-    const std::string withA = "; keep me\r\n[A]\r\nx=" + a + "\r\n";
-    const std::string withB = "; keep me\r\n[A]\r\nx=" + b + "\r\n";
+    const std::string withA = "; keep me\r\n[A]\r\nx=" + std::string(48 * 1024, 'a') + "\r\n";
+    const std::string withB = "; keep me\r\n[A]\r\nx=" + std::string(32 * 1024, 'b') + "\r\n";
     writeBytes(file, withA);
 
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> delayUs(0, 4000);
     int leftovers = 0;
-    constexpr int kRounds = 250;
+    constexpr int kRounds = 200;
     for (int round = 0; round < kRounds; ++round) {
         const pid_t pid = ::fork();
         if (pid == 0) {
-            ProfileEngine engine((dir / "profile").string());
-            for (int i = 0;; ++i)
-                engine.WritePrivateProfileStringA("A", "x", (i % 2 ? a : b).c_str(), file.c_str());
+            for (int i = 0;; ++i) profile::replaceProfileFile(file, i % 2 ? withA : withB, GetParam());
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         ::kill(pid, SIGKILL);
@@ -141,7 +145,7 @@ TEST_F(ProfileEngineFaultTest, AWriterKilledAtAnyMomentLeavesOldOrNewContent) {
         const std::string now = readBytes(file);
         ASSERT_TRUE(now == withA || now == withB) << "round " << round << ": " << now.size()
                                                   << " bytes";
-        // A writer killed between creating and renaming its temporary file leaves it behind;
+        // A writer killed while its new file has a temporary name leaves that file behind;
         // clear it so that the next round starts clean.
         for (const auto& e : std::filesystem::directory_iterator(dir)) {
             if (e.path().filename().string().front() == '.') {
@@ -152,7 +156,19 @@ TEST_F(ProfileEngineFaultTest, AWriterKilledAtAnyMomentLeavesOldOrNewContent) {
     }
     RecordProperty("rounds", kRounds);
     RecordProperty("temporaryFilesLeftByKills", leftovers);
+    // Unnamed until complete: only a kill between naming and renaming can leave one.
+    if (GetParam() == profile::TempFile::UnnamedFirst) {
+        EXPECT_LE(leftovers, kRounds / 20);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(TempFiles, ProfileKillTest,
+                         ::testing::Values(profile::TempFile::UnnamedFirst,
+                                           profile::TempFile::NamedOnly),
+                         [](const auto& info) {
+                             return info.param == profile::TempFile::UnnamedFirst ? "Unnamed"
+                                                                                  : "Named";
+                         });
 
 }  // namespace
 }  // namespace wendrix

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include "platform/profile/profile_engine.h"
@@ -24,6 +25,7 @@ protected:
     void SetUp() override {
         DesktopTest::SetUp();
         file = (dir / "test.ini").string();
+        engine = std::make_unique<ProfileEngine>((dir / "profile").string());
     }
 
     struct Read {
@@ -33,17 +35,17 @@ protected:
     // Reads into a buffer of `size` filled with '#', so that bytes left alone show.
     Read get(const char* section, const char* key, const char* def, DWORD size = 256) {
         std::string buf(size + 4, '#');
-        const DWORD n = engine.GetPrivateProfileStringA(section, key, def, buf.data(), size,
+        const DWORD n = engine->GetPrivateProfileStringA(section, key, def, buf.data(), size,
                                                         file.c_str());
         size_t end = n;
         while (end < size && buf[end] == '\0') ++end;
         return Read{n, buf.substr(0, end)};
     }
     BOOL put(const char* section, const char* key, const char* value) {
-        return engine.WritePrivateProfileStringA(section, key, value, file.c_str());
+        return engine->WritePrivateProfileStringA(section, key, value, file.c_str());
     }
 
-    ProfileEngine engine{(dir / "profile").string()};
+    std::unique_ptr<ProfileEngine> engine;
     std::string file;
 };
 
@@ -121,7 +123,7 @@ TEST_F(ProfileEngineTest, ReadsValuesAsWindowsDoes) {
         EXPECT_EQ(showNuls(r.text), showNuls(c.text)) << c.section << "/" << c.key;
     }
     std::string untouched(8, '#');
-    EXPECT_EQ(engine.GetPrivateProfileStringA("Options", "SaveSettings", "", untouched.data(), 0,
+    EXPECT_EQ(engine->GetPrivateProfileStringA("Options", "SaveSettings", "", untouched.data(), 0,
                                               file.c_str()),
               0u);
     EXPECT_EQ(untouched, std::string(8, '#'));
@@ -164,7 +166,7 @@ TEST_F(ProfileEngineTest, ListsKeysAndSections) {
 
 TEST_F(ProfileEngineTest, ReadsIntegersFromTheWindowsProfile) {
     std::filesystem::create_directories(dir / "profile");
-    writeBytes(engine.winIniPath(),
+    writeBytes(engine->winIniPath(),
                "[i]\r\nseven= 7 \r\nabc=abc\r\nempty=\r\nneg=  -12x\r\nplus=+7\r\nhex=0x10\r\n"
                "spaced=- 5\r\nhuge=99999999999\r\nquoted=\"5\"\r\n");
     struct Case {
@@ -175,8 +177,8 @@ TEST_F(ProfileEngineTest, ReadsIntegersFromTheWindowsProfile) {
         {"plus", 7},  {"hex", 16},  {"spaced", 0},   {"huge", 1215752191},    {"quoted", 5},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(static_cast<INT>(engine.GetProfileIntA("i", c.key, 42)), c.expected) << c.key;
-    EXPECT_EQ(static_cast<INT>(engine.GetProfileIntA("nosection", "seven", -3)), -3);
+        EXPECT_EQ(static_cast<INT>(engine->GetProfileIntA("i", c.key, 42)), c.expected) << c.key;
+    EXPECT_EQ(static_cast<INT>(engine->GetProfileIntA("nosection", "seven", -3)), -3);
     EXPECT_EQ(profileInteger("0b101"), 5u);
     EXPECT_EQ(profileInteger("0o17"), 15u);
     EXPECT_EQ(profileInteger("017"), 17u);
@@ -201,6 +203,9 @@ TEST_F(ProfileEngineTest, WritesChangeOnlyWhatTheyMust) {
         {"new section at the end, last line ended", "[A]\r\nx=1", "B", "k", "v",
          "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
         {"LF file stays LF", "[A]\nx=1\n", "A", "y", "2", "[A]\nx=1\ny=2\n"},
+        {"lone CR ends a line too", "[A]\rx=1\r", "A", "y", "2", "[A]\rx=1\ry=2\r"},
+        {"mixed ends kept, new lines as the first", "[A]\nx=1\r\n[B]\r\n", "B", "y", "2",
+         "[A]\nx=1\r\n[B]\r\ny=2\n"},
         {"byte-order mark kept", "\xEF\xBB\xBF[A]\r\nx=1\r\n", "A", "x", "2",
          "\xEF\xBB\xBF[A]\r\nx=2\r\n"},
         {"empty text keeps the key", "[A]\r\nx=1\r\n", "A", "x", "", "[A]\r\nx=\r\n"},
@@ -271,7 +276,7 @@ TEST_F(ProfileEngineTest, ReplacesTheFileKeepingItsModeAndLinks) {
 
     const std::string link = (dir / "link.ini").string();
     ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
-    EXPECT_EQ(engine.WritePrivateProfileStringA("A", "x", "3", link.c_str()), 1);
+    EXPECT_EQ(engine->WritePrivateProfileStringA("A", "x", "3", link.c_str()), 1);
     struct stat l {};
     ASSERT_EQ(::lstat(link.c_str(), &l), 0);
     EXPECT_TRUE(S_ISLNK(l.st_mode));
@@ -289,19 +294,19 @@ TEST_F(ProfileEngineTest, NewFilesTakeTheUmask) {
 
 TEST_F(ProfileEngineTest, KeepsTheWindowsProfileAndBareNamesInItsFolder) {
     const std::string folder = (dir / "profile").string();
-    EXPECT_EQ(engine.winIniPath(), folder + "/win.ini");
-    EXPECT_EQ(engine.resolve("other.ini"), folder + "/other.ini");
-    EXPECT_EQ(engine.resolve("./other.ini"), "./other.ini");
-    EXPECT_EQ(engine.resolve(nullptr), folder + "/win.ini");
+    EXPECT_EQ(engine->winIniPath(), folder + "/win.ini");
+    EXPECT_EQ(engine->resolve("other.ini"), folder + "/other.ini");
+    EXPECT_EQ(engine->resolve("./other.ini"), "./other.ini");
+    EXPECT_EQ(engine->resolve(nullptr), folder + "/win.ini");
 
-    EXPECT_EQ(engine.WriteProfileStringA("Desktop", "Wallpaper", nullptr), 1);
+    EXPECT_EQ(engine->WriteProfileStringA("Desktop", "Wallpaper", nullptr), 1);
     EXPECT_FALSE(std::filesystem::exists(folder));  // removing creates nothing
-    EXPECT_EQ(engine.WriteProfileStringA("Desktop", "Wallpaper", "none"), 1);
+    EXPECT_EQ(engine->WriteProfileStringA("Desktop", "Wallpaper", "none"), 1);
     EXPECT_EQ(readBytes(folder + "/win.ini"), "[Desktop]\r\nWallpaper=none\r\n");
     char buf[16];
-    EXPECT_EQ(engine.GetProfileStringA("desktop", "wallpaper", "", buf, sizeof buf), 4u);
+    EXPECT_EQ(engine->GetProfileStringA("desktop", "wallpaper", "", buf, sizeof buf), 4u);
     EXPECT_STREQ(buf, "none");
-    EXPECT_EQ(engine.WriteProfileStringA(nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(engine->WriteProfileStringA(nullptr, nullptr, nullptr), 1);
 }
 
 TEST_F(ProfileEngineTest, FindsTheUsersConfigurationFolder) {

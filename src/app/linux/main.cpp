@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/app.h"
+#include "legal_strings.h"
 #include "platform/app_info.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/toolkit.h"
@@ -34,6 +35,9 @@ void describeProgram(const char* argv0) {
     app.major = WENDRIX_VERSION_MAJOR;
     app.minor = WENDRIX_VERSION_MINOR;
     app.revision = WENDRIX_VERSION_PATCH;
+    // The same lines the Windows build reads from its version information.
+    app.legalCopyright = WENDRIX_LEGAL_COPYRIGHT;
+    app.legalTrademarks = WENDRIX_LEGAL_TRADEMARKS;
 }
 
 // The demonstration desktop: a few ordinary windows, for trying the program without X11.

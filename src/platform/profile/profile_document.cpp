@@ -70,22 +70,17 @@ ProfileDocument::ProfileDocument(std::string_view bytes) {
         bom_ = kBom;
         bytes.remove_prefix(kBom.size());
     }
-    bool newlineSeen = false;
+    // Lines end in CR LF, LF or a lone CR (as the program's own line reader takes them).
     while (!bytes.empty()) {
-        const size_t lf = bytes.find('\n');
+        const size_t brk = bytes.find_first_of("\r\n");
         Line line;
-        if (lf == std::string_view::npos) {
-            line.text = bytes;
+        line.text = bytes.substr(0, brk);
+        if (brk == std::string_view::npos) {
             bytes = {};
         } else {
-            const bool crlf = lf > 0 && bytes[lf - 1] == '\r';
-            line.text = bytes.substr(0, crlf ? lf - 1 : lf);
-            line.end = crlf ? "\r\n" : "\n";
-            bytes.remove_prefix(lf + 1);
-            if (!newlineSeen) {
-                newline_ = line.end;
-                newlineSeen = true;
-            }
+            const bool crlf = bytes[brk] == '\r' && brk + 1 < bytes.size() && bytes[brk + 1] == '\n';
+            line.end = bytes.substr(brk, crlf ? 2 : 1);
+            bytes.remove_prefix(brk + line.end.size());
         }
         lines_.push_back(std::move(line));
     }
@@ -155,9 +150,17 @@ bool ProfileDocument::canStore(std::string_view section, std::string_view key,
 }
 
 void ProfileDocument::insertLine(size_t at, std::string text) {
+    // New lines end as the file's first line does; a new file's as on Windows.
+    std::string end = "\r\n";
+    for (const Line& l : lines_) {
+        if (!l.end.empty()) {
+            end = l.end;
+            break;
+        }
+    }
     // The line before gets a line end if it was the file's last line without one.
-    if (at > 0 && lines_[at - 1].end.empty()) lines_[at - 1].end = newline_;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), newline_});
+    if (at > 0 && lines_[at - 1].end.empty()) lines_[at - 1].end = end;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), end});
 }
 
 void ProfileDocument::setValue(std::string_view section, std::string_view key,

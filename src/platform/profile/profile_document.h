@@ -3,6 +3,8 @@
 // were, and so do the file's line ends and its UTF-8 byte-order mark.
 //
 // The reading rules, as the Windows profile calls apply them:
+// - Lines end in CR LF, LF or a lone CR. Lines the document adds end as its first line
+//   does (CR LF in a new file).
 // - A header is a line whose first non-blank character is "[" and that has a "]"; the name
 //   is the text between "[" and the last "]", blanks around it dropped. Text after the
 //   last "]" is ignored.
@@ -58,7 +60,7 @@ public:
 private:
     struct Line {
         std::string text;  // without its line end
-        std::string end;   // "\r\n", "\n", or "" for a last line without one
+        std::string end;   // CR LF, LF, a lone CR, or "" for a last line without one
     };
     // Index of the first header of `section` and the end of its lines (exclusive).
     struct Span {
@@ -70,7 +72,6 @@ private:
 
     std::string bom_;
     std::vector<Line> lines_;
-    std::string newline_ = "\r\n";  // for lines this document adds
 };
 
 }  // namespace wendrix::profile

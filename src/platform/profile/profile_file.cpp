@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace wendrix::profile {
 namespace {
@@ -22,6 +23,10 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
     // Closes now; false when close reports a failed write-back.
     bool close() {
         const int fd = fd_;
@@ -73,6 +78,28 @@ std::string writeTarget(const std::string& path) {
     return resolved ? std::string(resolved.get()) : path;
 }
 
+// Writes the new file's content, mode and owner and makes them durable.
+bool fill(int fd, std::string_view bytes, mode_t mode, const struct stat* owner) {
+    if (owner && ::geteuid() == 0) {
+        // Root editing someone's file leaves it theirs; failing that is no reason to fail.
+        [[maybe_unused]] const int ignored = ::fchown(fd, owner->st_uid, owner->st_gid);
+    }
+    return writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+}
+
+// Gives a complete unnamed file a unique temporary name beside the target.
+bool nameUnnamed(int fd, const std::string& prefix, std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = prefix + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST) break;
+    }
+    name.clear();
+    return false;
+}
+
 }  // namespace
 
 FileBytes readProfileFile(const std::string& path) {
@@ -104,29 +131,36 @@ FileBytes readProfileFile(const std::string& path) {
     return result;
 }
 
-bool replaceProfileFile(const std::string& path, std::string_view bytes) {
+bool replaceProfileFile(const std::string& path, std::string_view bytes, TempFile temp) {
     const std::string target = writeTarget(path);
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return false;
     const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~currentUmask());
+    const struct stat* owner = exists ? &old : nullptr;
 
     const std::string folder = folderOf(target);
     // Keep the temporary name within the file-name limit however long the name is.
-    std::string temp = folder + "/." + nameOf(target).substr(0, NAME_MAX - 16) + ".XXXXXX";
-    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0) return false;
-
-    if (exists && ::geteuid() == 0) {
-        // Root editing someone's file leaves it theirs; failing that is no reason to fail.
-        [[maybe_unused]] const int ignored = ::fchown(fd.get(), old.st_uid, old.st_gid);
+    const std::string prefix = folder + "/." + nameOf(target).substr(0, NAME_MAX - 32) + ".";
+    std::string tempName;
+    Fd fd(temp == TempFile::UnnamedFirst
+              ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
+              : -1);
+    if (fd.get() >= 0) {
+        if (!fill(fd.get(), bytes, mode, owner)) return false;
+        if (!nameUnnamed(fd.get(), prefix, tempName)) fd.reset(-1);  // write it again, named
     }
-    bool ok = writeAll(fd.get(), bytes) && ::fchmod(fd.get(), mode) == 0 &&
-              ::fsync(fd.get()) == 0;
-    ok = fd.close() && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
+    if (fd.get() < 0) {
+        tempName = prefix + "XXXXXX";
+        fd.reset(::mkostemp(tempName.data(), O_CLOEXEC));
+        if (fd.get() < 0) return false;
+        if (!fill(fd.get(), bytes, mode, owner)) {
+            ::unlink(tempName.c_str());
+            return false;
+        }
+    }
+    if (!fd.close() || ::rename(tempName.c_str(), target.c_str()) != 0) {
+        ::unlink(tempName.c_str());
         return false;
     }
     // Make the rename itself durable; the new content is in place either way.

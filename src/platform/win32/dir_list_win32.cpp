@@ -3,12 +3,13 @@
 #include <windows.h>
 
 #include "platform/dir_list.h"
+#include "platform/win32/win32_handles.h"
 
 namespace wendrix {
 
 std::vector<std::string> DirectoryListing(const std::string& fileSpec, UINT fileType) {
-    ::HWND list = CreateWindowExA(0, "LISTBOX", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
+    ::HWND list = CreateWindowExA(0, "LISTBOX", "", 0, 0, 0, 0, 0, win32::kMessageParent, nullptr,
+                                  win32::moduleInstance(), nullptr);
     if (!list) return {};
     SendMessageA(list, LB_DIR, fileType, reinterpret_cast<LPARAM>(fileSpec.c_str()));
     std::vector<std::string> names;

@@ -15,7 +15,7 @@ constexpr char kOwnWindowClass[] = "WendrixOwnWindow";
 
 // The program's own plain windows: closing one (its close box, SC_CLOSE from another
 // program) unloads the form it stands for, as closing a rendered form does.
-LRESULT CALLBACK ownWindowProc(::HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+::LRESULT CALLBACK ownWindowProc(::HWND hwnd, ::UINT msg, ::WPARAM wParam, ::LPARAM lParam) {
     if (msg == WM_CLOSE) {
         if (Form* form = model::form(fromNative(hwnd))) {
             form->userClose();
@@ -29,7 +29,7 @@ void registerOwnWindowClass() {
     static const bool registered = [] {
         WNDCLASSA wc{};
         wc.lpfnWndProc = ownWindowProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hInstance = win32::moduleInstance();
         wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         wc.lpszClassName = kOwnWindowClass;
@@ -168,7 +168,7 @@ HWND Win32Desktop::CreateOwnWindow(const std::string& caption) {
     registerOwnWindowClass();
     ::HWND hwnd = CreateWindowExA(0, kOwnWindowClass, caption.c_str(), WS_OVERLAPPEDWINDOW,
                                   CW_USEDEFAULT, CW_USEDEFAULT, 320, 200, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
+                                  win32::moduleInstance(), nullptr);
     return fromNative(hwnd);
 }
 void Win32Desktop::DestroyOwnWindow(HWND hwnd) { DestroyWindow(toNative(hwnd)); }

@@ -9,7 +9,14 @@
 
 #include "platform/win_types.h"
 
+// Windows macros that cast to HWND or HINSTANCE, taken here, outside our namespace, where
+// those names mean the platform's types and not ours.
+inline const ::HWND kWendrixMessageParent = HWND_MESSAGE;
+
 namespace wendrix::win32 {
+
+inline const ::HWND kMessageParent = kWendrixMessageParent;
+inline ::HINSTANCE moduleInstance() { return GetModuleHandleA(nullptr); }
 
 inline ::HWND toNative(wendrix::HWND hwnd) {
     // Sign-extend, so that HWND_TOPMOST (-1) and HWND_NOTOPMOST (-2) stay themselves.

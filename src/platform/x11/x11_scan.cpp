@@ -129,6 +129,33 @@ bool Tracker::visible(xcb_window_t w, const WindowFacts& facts) {
     return false;
 }
 
+namespace {
+
+// Probes sent together and read in the order they were sent: XCB finds a reply fast only then.
+class ProbeBatch {
+public:
+    ProbeBatch(Connection& x, Wanted wanted, std::unordered_map<xcb_window_t, WindowFacts>& facts)
+        : x_(x), wanted_(wanted), facts_(facts) {}
+    void send(xcb_window_t w) {
+        if (facts_.count(w) || !asked_.insert(w).second) return;
+        probes_.emplace_back(w, Probe{});
+        probes_.back().second.send(x_, w, wanted_);
+    }
+    void read() {
+        for (auto& [w, probe] : probes_) facts_[w] = probe.read(x_);
+        probes_.clear();
+    }
+
+private:
+    Connection& x_;
+    Wanted wanted_;
+    std::unordered_map<xcb_window_t, WindowFacts>& facts_;
+    std::unordered_set<xcb_window_t> asked_;
+    std::vector<std::pair<xcb_window_t, Probe>> probes_;
+};
+
+}  // namespace
+
 std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted wanted) {
     xcb_connection_t* c = x.xcb();
 
@@ -140,8 +167,10 @@ std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted want
     auto list = x.property(listCookie);
     if (!tree) return {};
     const auto tops = children(tree.get());
-    std::unordered_set<xcb_window_t> known(windows(list.get()).begin(), windows(list.get()).end());
-    known.insert(tracker.withdrawn().begin(), tracker.withdrawn().end());
+    const auto clientList = windows(list.get());
+    std::vector<xcb_window_t> known(clientList.begin(), clientList.end());
+    known.insert(known.end(), tracker.withdrawn().begin(), tracker.withdrawn().end());
+    const std::unordered_set<xcb_window_t> knownSet(known.begin(), known.end());
 
     // Round 2: what each child of the root is, and the facts of every client we know of.
     struct Top {
@@ -156,15 +185,17 @@ std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted want
         topRequests.push_back({*it, xcb_get_window_attributes(c, *it),
                                x.requestProperty(*it, x.atoms().WM_STATE, 2), xcb_query_tree(c, *it)});
     }
-    std::unordered_map<xcb_window_t, Probe> probes;
-    probes.reserve(known.size() * 2 + 16);
-    for (xcb_window_t w : known) probes[w].send(x, w, wanted);
+    std::unordered_map<xcb_window_t, WindowFacts> facts;
+    facts.reserve(known.size() + tops.size());
+    ProbeBatch probes(x, wanted, facts);
+    for (xcb_window_t w : known) probes.send(w);
 
-    // The stacking order, topmost first; a frame whose client is not known yet is looked into
-    // in round 3 (a window manager without a client list, or a client not on it).
+    // The stacking order, topmost first. A mapped window without WM_STATE that holds no known
+    // client is looked into in round 3: a frame of a window manager without a client list (or
+    // of a client not on it), or a client itself where no window manager runs.
     struct Slot {
         xcb_window_t id;
-        std::vector<std::pair<xcb_window_t, xcb_get_property_cookie_t>> inside;  // to look into
+        std::vector<std::pair<xcb_window_t, xcb_get_property_cookie_t>> inside;
     };
     std::vector<Slot> order;
     order.reserve(tops.size());
@@ -183,7 +214,7 @@ std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted want
         const auto inner = children(subtree.get());  // bottom to top
         bool found = false;
         for (auto it = inner.rbegin(); it != inner.rend(); ++it) {
-            if (known.count(*it)) {
+            if (knownSet.count(*it)) {
                 order.push_back({*it, {}});
                 found = true;
             }
@@ -191,69 +222,57 @@ std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted want
         if (found) continue;
         Slot slot{t.id, {}};
         if (attributes->map_state != XCB_MAP_STATE_UNMAPPED) {
-            // A mapped window without WM_STATE: a frame, or a client without a window manager.
             for (auto it = inner.rbegin(); it != inner.rend(); ++it) {
                 slot.inside.emplace_back(*it, x.requestProperty(*it, x.atoms().WM_STATE, 2));
             }
         }
         order.push_back(std::move(slot));
     }
+    probes.read();
 
-    // Round 3: the frames' children, and the facts of the windows not asked about yet.
+    // Round 3: the windows not asked about yet (withdrawn ones), and the frames' children.
     for (const Slot& s : order) {
-        if (s.inside.empty() && !probes.count(s.id)) probes[s.id].send(x, s.id, wanted);
+        if (s.inside.empty()) probes.send(s.id);
     }
+    probes.read();
     std::vector<xcb_window_t> ids;
-    ids.reserve(order.size() + tracker.withdrawn().size());
-    std::vector<xcb_window_t> lateProbes;
+    ids.reserve(order.size() + known.size());
     for (Slot& s : order) {
-        if (s.inside.empty()) {
-            ids.push_back(s.id);
-            continue;
-        }
         bool found = false;
         for (auto& [child, cookie] : s.inside) {
-            auto state = x.property(cookie);
-            if (wmStateOf(x, state.get()) != kNoWmState) {
+            if (wmStateOf(x, x.property(cookie).get()) != kNoWmState) {
                 ids.push_back(child);
-                lateProbes.push_back(child);
+                probes.send(child);
                 found = true;
             }
         }
         if (!found) {
-            ids.push_back(s.id);  // the mapped window is itself the client
-            lateProbes.push_back(s.id);
+            ids.push_back(s.id);  // a mapped window with nothing managed inside is the client
+            probes.send(s.id);
         }
     }
-    // Known clients found nowhere above (deeper in a frame): after the rest.
+    // Round 4, only when frames had to be looked into.
+    probes.read();
+
+    // Known clients found nowhere above (deeper in a frame) come after the rest.
     const std::unordered_set<xcb_window_t> placed(ids.begin(), ids.end());
     for (xcb_window_t w : known) {
         if (!placed.count(w)) ids.push_back(w);
-    }
-
-    // Round 4 (only when frames had to be looked into).
-    for (xcb_window_t w : lateProbes) {
-        if (!probes.count(w)) probes[w].send(x, w, wanted);
     }
 
     std::vector<TopLevel> result;
     result.reserve(ids.size());
     std::unordered_set<xcb_window_t> seen;
     for (xcb_window_t w : ids) {
-        auto p = probes.find(w);
-        if (p == probes.end()) continue;
-        WindowFacts facts = p->second.read(x);
-        probes.erase(p);
-        if (!seen.insert(w).second) continue;
-        if (!facts.exists || facts.overrideRedirect || facts.inputOnly) {
+        auto f = facts.find(w);
+        if (f == facts.end() || !seen.insert(w).second) continue;
+        if (!f->second.exists || f->second.overrideRedirect || f->second.inputOnly) {
             tracker.forget(w);
             continue;
         }
-        const bool visible = tracker.visible(w, facts);
-        result.push_back({w, std::move(facts), visible});
+        const bool visible = tracker.visible(w, f->second);
+        result.push_back({w, std::move(f->second), visible});
     }
-    // Every request gets its reply read, even for a window listed twice.
-    for (auto& [w, p] : probes) p.read(x);
     return result;
 }
 

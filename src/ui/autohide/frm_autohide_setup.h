@@ -22,6 +22,25 @@ public:
     CommandButton& cmdHowTo;
     CommandButton& cmdOK;
     CommandButton& cmdCancel;
+
+    // How the combo box's text was last set: only Add reads it.
+    enum class TextSource { None, Typed, Picked };
+    TextSource textSource() const { return textSource_; }
+
+private:
+    void formLoad();
+    void formPaint();
+    // The visible windows' titles, without the program's own.
+    void fillTaskList();
+    void addClick();
+    void listClick();
+    void deleteClick();
+    void moveClick(int step);
+    void clearAllClick();
+    void okClick();
+    void howToClick();
+
+    TextSource textSource_ = TextSource::None;
 };
 
 // The AutoHide Setup dialog while it is open (null otherwise).

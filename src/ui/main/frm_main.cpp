@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include "controls/lbox.h"
 #include "core/app.h"
@@ -15,6 +16,7 @@
 #include "tasks/hide.h"
 #include "tasks/inspect.h"
 #include "tasks/task_list.h"
+#include "ui/about/app_icon.h"
 #include "ui/about/frm_about.h"
 #include "ui/autohide/frm_autohide_setup.h"
 
@@ -53,6 +55,7 @@ FrmMain::FrmMain()
       mnuHelpAbout(mnuHelp.add("mnuHelpAbout", "&About Ketravo Wendrix")) {
     setBorderStyle(Border::Sizable);
     startUpPosition = StartUp::CenterScreen;
+    setIcon(ProgramIcon());
     lblTaskList.setTransparent(true);
     lblTasks.setTransparent(true);
     lblTasks.setAlignment(Label::Alignment::Right);
@@ -126,7 +129,10 @@ void FrmMain::formLoad() {
     if (OptionAlwaysOnTopGet() != 0) alwaysOnTopClick();
     mnuOptionsSaveSettingsOnExit.setChecked(OptionSaveSettingsGet() != 0);
     LBoxHorizScrollBarAdd(lstTaskList, 1);
-    mnuEditUnhideTask.setCaption(mnuEditUnhideTask.caption() + "\tIns");
+    // The key hint, once: the caption never carries it twice, however often the form loads.
+    constexpr std::string_view kInsertHint = "\tIns";
+    if (!mnuEditUnhideTask.caption().ends_with(kInsertHint))
+        mnuEditUnhideTask.setCaption(mnuEditUnhideTask.caption() + std::string(kInsertHint));
     showVisibleTasks();
 }
 
@@ -134,7 +140,8 @@ void FrmMain::formLoad() {
 void FrmMain::formBackgroundLoad() {
     try {
         std::string dir = App().path;
-        if (dir.empty() || dir.back() != kPathSeparator) dir += kPathSeparator;
+        if (dir.empty()) return;  // no program folder known: no background
+        if (dir.back() != kPathSeparator) dir += kPathSeparator;
         const std::string file = dir + "BACKGRND.BMP";
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) return;

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# The X11 backend on a private virtual desktop: Xvfb, openbox, a tint2 panel, real clients.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+tests=${BUILD_DIR:-$root/build/linux}/tests/x11/wendrix_x11_tests
+[ -x "$tests" ] || { echo "20-x11: $tests is missing (build with WENDRIX_X11=ON)" >&2; exit 1; }
+exec bash "$root/tests/desktop/x11-session.sh" -- "$tests"

@@ -1,0 +1,173 @@
+// The AutoHide pass: started with /AUTOHIDE, it hides the listed windows and ends.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "platform/faults.h"
+#include "platform/profile_api.h"
+#include "platform/win_constants.h"
+#include "support/desktop_fixture.h"
+
+namespace wendrix {
+namespace {
+
+std::string notFound(const std::string& title) {
+    return "The task \"" + title + "\" could not be found or is already hidden.";
+}
+constexpr const char* kProgramManagerQuestion =
+    "WARNING!  Are you sure you want to hide the Program Manager?";
+
+class AutoHideRunTest : public testing::DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        notepad = desk->addWindow("Notepad");
+        calculator = desk->addWindow("Calculator");
+        shell = desk->addWindow("Program Manager");
+    }
+    void TearDown() override {
+        setProfileApi(nullptr);  // the native one again
+        DesktopTest::TearDown();
+    }
+    bool visible(HWND h) { return desk->IsWindowVisible(h) != 0; }
+    std::vector<std::string> boxTexts() {
+        std::vector<std::string> out;
+        for (const auto& b : boxes()) out.push_back(b.text);
+        return out;
+    }
+    // The pass ran and ended, without ever creating a window of its own.
+    void expectEndedWithoutAWindow() {
+        EXPECT_EQ(exitCalls, 1);
+        EXPECT_EQ(lastExitCode, 0);
+        EXPECT_EQ(mainWindow(), nullptr);
+        for (HWND h : desk->zOrder()) EXPECT_FALSE(desk->window(h)->own) << desk->window(h)->title;
+    }
+    HWND notepad = 0, calculator = 0, shell = 0;
+};
+
+TEST_F(AutoHideRunTest, WithoutAListNothingHappens) {
+    for (const char* ini : {"", "[Options]\r\nAlwaysOnTop=1\r\n"}) {
+        exitCalls = 0;
+        if (*ini) writeIni(ini);
+        start("/AUTOHIDE");
+        EXPECT_TRUE(visible(notepad) && visible(calculator) && visible(shell));
+        EXPECT_TRUE(boxes().empty());
+        expectEndedWithoutAWindow();
+    }
+}
+
+TEST_F(AutoHideRunTest, EachListedTitleIsHiddenInKeyOrderWhateverTheGaps) {
+    writeIni("[AutoHide]\r\n"
+             "Program3=Notepad\r\n"
+             "Program1=NOT USED\r\n"
+             "Program7=  calculator  \r\n"  // the read drops the blanks; the lookup ignores case
+             "Program9=\r\n"
+             "Program51=Program Manager\r\n"  // above 50: ignored
+             "Startup=Program Manager\r\n");  // another name: ignored
+    start("/autohide");
+    EXPECT_FALSE(visible(notepad));
+    EXPECT_FALSE(visible(calculator));
+    EXPECT_TRUE(visible(shell));
+    EXPECT_TRUE(boxes().empty());
+    expectEndedWithoutAWindow();
+}
+
+TEST_F(AutoHideRunTest, EntriesThatFindNoWindowAreToldAndThePassGoesOn) {
+    writeIni("[AutoHide]\r\n"
+             "Program1=Gone Away\r\n"
+             "Program2=not used\r\n"  // only the exact text NOT USED means "no entry"
+             "Program3=Notepad\r\n"
+             "Program4=NOTEPAD\r\n"   // listed twice: the second finds it hidden already
+             "Program50=Calculator\r\n");
+    // Each box is waited for: while it is open, the later entries are not yet handled.
+    std::vector<bool> calculatorVisibleAtBox;
+    ui->onBox = [&](const HeadlessToolkit::ShownBox&) { calculatorVisibleAtBox.push_back(visible(calculator)); };
+    start("/AUTOHIDE");
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{notFound("Gone Away"), notFound("not used"), notFound("NOTEPAD")}));
+    for (const auto& b : boxes()) {
+        EXPECT_EQ(b.style, MB_ICONWARNING | MB_OK);
+        EXPECT_EQ(b.caption, "Ketravo Wendrix");
+    }
+    EXPECT_EQ(calculatorVisibleAtBox, (std::vector<bool>{true, true, true}));
+    EXPECT_FALSE(visible(notepad));
+    EXPECT_FALSE(visible(calculator));
+    expectEndedWithoutAWindow();
+}
+
+TEST_F(AutoHideRunTest, ProgramManagerIsAskedForFirst) {
+    struct Case { int answer; bool hidden; } cases[] = {{IDNO, false}, {IDYES, true}};
+    for (const auto& c : cases) {
+        desk->setVisible(shell, true);
+        desk->setVisible(notepad, true);
+        clearBoxes();
+        exitCalls = 0;
+        writeIni("[AutoHide]\r\nProgram1=Program Manager\r\nProgram2=Notepad\r\n");
+        ui->answers = {c.answer};
+        start("/AUTOHIDE");
+        ASSERT_EQ(boxes().size(), 1u) << "No skips the entry without a further message";
+        EXPECT_EQ(boxes()[0].text, kProgramManagerQuestion);
+        EXPECT_EQ(boxes()[0].style, MB_YESNO | MB_ICONWARNING);
+        EXPECT_EQ(visible(shell), !c.hidden);
+        EXPECT_FALSE(visible(notepad)) << "the pass goes on after the question";
+        expectEndedWithoutAWindow();
+    }
+}
+
+// Passes the profile calls on, and records the keys read.
+class RecordingProfile : public ProfileApi {
+public:
+    std::shared_ptr<ProfileApi> inner = nativeProfileApi();
+    std::vector<std::string> keysRead;
+
+    DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* def,
+                                   char* buffer, DWORD size, const char* file) override {
+        keysRead.push_back(std::string(section ? section : "") + "/" + (key ? key : ""));
+        return inner->GetPrivateProfileStringA(section, key, def, buffer, size, file);
+    }
+    BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                    const char* file) override {
+        return inner->WritePrivateProfileStringA(section, key, value, file);
+    }
+    DWORD GetProfileStringA(const char* section, const char* key, const char* def, char* buffer,
+                            DWORD size) override {
+        return inner->GetProfileStringA(section, key, def, buffer, size);
+    }
+    UINT GetProfileIntA(const char* section, const char* key, INT def) override {
+        return inner->GetProfileIntA(section, key, def);
+    }
+    BOOL WriteProfileStringA(const char* section, const char* key, const char* value) override {
+        return inner->WriteProfileStringA(section, key, value);
+    }
+};
+
+TEST_F(AutoHideRunTest, AllFiftyKeysAreReadEveryTimeInOrder) {
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 50; ++i) expected.push_back("AutoHide/Program" + std::to_string(i));
+    for (const char* ini : {"", "[AutoHide]\r\nProgram1=Notepad\r\nProgram50=Calculator\r\n"}) {
+        auto recorder = std::make_shared<RecordingProfile>();
+        setProfileApi(recorder);
+        if (*ini) writeIni(ini);
+        start("/AUTOHIDE");
+        setProfileApi(nullptr);
+        EXPECT_EQ(recorder->keysRead, expected);
+    }
+    EXPECT_FALSE(visible(notepad));
+    EXPECT_FALSE(visible(calculator));
+}
+
+TEST_F(AutoHideRunTest, AFailedReadIsReportedAndCountsAsNoEntry) {
+    writeIni("[AutoHide]\r\nProgram1=Notepad\r\nProgram2=Calculator\r\n");
+    faults::arm("GetPrivateProfileStringA", 5, "Injected fault", 1, /*skip=*/1);
+    start("/AUTOHIDE");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].text.find("Procedure: IniPrivateReadStr"), std::string::npos);
+    EXPECT_FALSE(visible(notepad));
+    EXPECT_TRUE(visible(calculator));
+    expectEndedWithoutAWindow();
+}
+
+}  // namespace
+}  // namespace wendrix

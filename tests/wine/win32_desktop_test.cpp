@@ -1,0 +1,252 @@
+// The win32 window-system backend against real windows: its own, and those of another
+// process (the test-window helper).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/forms.h"
+#include "platform/toolkit.h"
+#include "platform/win32/win32_desktop.h"
+#include "platform/win32/win32_handles.h"
+#include "wine_test_support.h"
+
+namespace {
+
+using wendrix::win32::fromNative;
+using wendrix::win32::toNative;
+using wine_test::uniqueTitle;
+using wine_test::waitFor;
+
+constexpr wendrix::HWND kTopmost = static_cast<wendrix::HWND>(-1);
+constexpr wendrix::HWND kNotTopmost = static_cast<wendrix::HWND>(-2);
+constexpr wendrix::UINT kNoSizeNoMove = SWP_NOSIZE | SWP_NOMOVE;
+
+std::string upper(std::string s) {
+    CharUpperBuffA(s.data(), static_cast<DWORD>(s.size()));
+    return s;
+}
+
+class Win32DesktopTest : public testing::Test {
+protected:
+    wendrix::Win32Desktop desktop;
+    std::vector<wendrix::HWND> made;
+
+    wendrix::HWND make(const std::string& title, bool visible = false) {
+        const wendrix::HWND h = desktop.CreateOwnWindow(title);
+        made.push_back(h);
+        if (visible) desktop.SetOwnWindowVisible(h, true);
+        return h;
+    }
+    void TearDown() override {
+        for (wendrix::HWND h : made) desktop.DestroyOwnWindow(h);
+    }
+    // The top-level windows in Z order, as the task list walks them.
+    std::vector<wendrix::HWND> walk(wendrix::HWND from) {
+        std::vector<wendrix::HWND> order;
+        for (wendrix::HWND h = desktop.GetWindow(from, GW_HWNDFIRST); h; h = desktop.GetWindow(h, GW_HWNDNEXT))
+            order.push_back(h);
+        return order;
+    }
+};
+
+TEST_F(Win32DesktopTest, FindsAWindowByItsWholeTitleInAnyLetterCase) {
+    const std::string title = uniqueTitle("Wendrix Find Me");
+    const wendrix::HWND h = make(title);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(desktop.FindWindowA(nullptr, title.c_str()), h);
+    EXPECT_EQ(desktop.FindWindowA(nullptr, upper(title).c_str()), h);
+    EXPECT_EQ(desktop.FindWindowA(nullptr, (title + " ").c_str()), 0u);
+    EXPECT_EQ(desktop.FindWindowA(nullptr, title.substr(0, title.size() - 1).c_str()), 0u);
+}
+
+TEST_F(Win32DesktopTest, ReadsTitlesIntoBuffersOfTheGivenSize) {
+    const std::string title = uniqueTitle("Wendrix Title");
+    const wendrix::HWND h = make(title);
+    const int length = desktop.GetWindowTextLengthA(h);
+    EXPECT_EQ(length, static_cast<int>(title.size()));
+    std::string buffer(static_cast<size_t>(length) + 1, '\xFF');
+    EXPECT_EQ(desktop.GetWindowTextA(h, buffer.data(), length + 1), length);
+    EXPECT_EQ(buffer.c_str(), title);
+    char small[4];
+    EXPECT_EQ(desktop.GetWindowTextA(h, small, 4), 3);
+    EXPECT_STREQ(small, title.substr(0, 3).c_str());
+}
+
+TEST_F(Win32DesktopTest, TheWalkMeetsEveryTopLevelWindowInZOrder) {
+    const wendrix::HWND a = make(uniqueTitle("Wendrix A"), true);
+    const wendrix::HWND b = make(uniqueTitle("Wendrix B"), true);
+    auto position = [](const std::vector<wendrix::HWND>& order, wendrix::HWND h) {
+        return std::find(order.begin(), order.end(), h) - order.begin();
+    };
+    desktop.BringWindowToTop(a);
+    std::vector<wendrix::HWND> order = walk(b);
+    ASSERT_LT(position(order, a), static_cast<long>(order.size()));
+    ASSERT_LT(position(order, b), static_cast<long>(order.size()));
+    EXPECT_LT(position(order, a), position(order, b));
+    desktop.BringWindowToTop(b);
+    order = walk(a);
+    EXPECT_LT(position(order, b), position(order, a));
+}
+
+TEST_F(Win32DesktopTest, ShowWindowTellsWhetherTheWindowWasVisibleBefore) {
+    const wendrix::HWND h = make(uniqueTitle("Wendrix Show"));
+    EXPECT_FALSE(desktop.IsWindowVisible(h));
+    EXPECT_EQ(desktop.ShowWindow(h, SW_SHOW), 0);
+    EXPECT_TRUE(desktop.IsWindowVisible(h));
+    EXPECT_NE(desktop.ShowWindow(h, SW_SHOW), 0);
+    EXPECT_NE(desktop.ShowWindow(h, SW_HIDE), 0);
+    EXPECT_FALSE(desktop.IsWindowVisible(h));
+    EXPECT_EQ(desktop.ShowWindow(h, SW_HIDE), 0);
+    EXPECT_EQ(desktop.ShowWindow(0, SW_HIDE), 0);
+    EXPECT_EQ(desktop.ShowWindow(0, SW_SHOW), 0);
+}
+
+TEST_F(Win32DesktopTest, TheTopmostBandIsEnteredAndLeftInPlace) {
+    const wendrix::HWND h = make(uniqueTitle("Wendrix Topmost"), true);
+    ASSERT_TRUE(desktop.MoveWindow(h, 30, 40, 300, 200, 1));
+    auto topmost = [&] { return (GetWindowLongA(toNative(h), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+    EXPECT_FALSE(topmost());
+    desktop.SetWindowPos(h, kTopmost, 0, 0, 0, 0, kNoSizeNoMove);
+    EXPECT_TRUE(topmost());
+    desktop.SetWindowPos(h, kTopmost, 0, 0, 0, 0, kNoSizeNoMove);  // again: stays
+    EXPECT_TRUE(topmost());
+    desktop.SetWindowPos(h, kNotTopmost, 0, 0, 0, 0, kNoSizeNoMove);
+    EXPECT_FALSE(topmost());
+    wendrix::RECT r;
+    ASSERT_TRUE(desktop.GetWindowRect(h, &r));
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.top, 40);
+    EXPECT_EQ(r.right - r.left, 300);
+    EXPECT_EQ(r.bottom - r.top, 200);
+}
+
+TEST_F(Win32DesktopTest, TheOwnerSlotTakesAWholeWindowHandle) {
+    const wendrix::HWND owner = make(uniqueTitle("Wendrix Owner"));
+    const wendrix::HWND floating = make(uniqueTitle("Wendrix Floating"));
+    desktop.SetWindowWord(floating, GWL_HWNDPARENT, owner);
+    EXPECT_EQ(fromNative(GetWindow(toNative(floating), GW_OWNER)), owner);
+    desktop.SetWindowWord(floating, GWL_HWNDPARENT, 0);
+    EXPECT_EQ(GetWindow(toNative(floating), GW_OWNER), nullptr);
+}
+
+TEST_F(Win32DesktopTest, AnOwnWindowBelongsToThisProgram) {
+    const wendrix::HWND h = make(uniqueTitle("Wendrix Own"));
+    const std::string exe = wendrix::win32::modulePath();
+    const auto instance = static_cast<wendrix::HINSTANCE>(desktop.GetWindowLongA(h, GWL_HINSTANCE));
+    ASSERT_NE(instance, 0u);
+    char path[255];
+    const auto n = desktop.GetModuleFileNameA(instance, path, sizeof path);
+    EXPECT_EQ(std::string(path, n), exe.substr(0, 254));
+    wendrix::DWORD pid = 0;
+    EXPECT_NE(desktop.GetWindowThreadProcessId(h, &pid), 0u);
+    EXPECT_EQ(pid, GetCurrentProcessId());
+    EXPECT_EQ(desktop.ProcessImagePath(pid), exe);
+}
+
+TEST_F(Win32DesktopTest, ClientCoordinatesFollowTheWindow) {
+    const wendrix::HWND h = make(uniqueTitle("Wendrix Geometry"), true);
+    ASSERT_TRUE(desktop.MoveWindow(h, 50, 60, 320, 240, 1));
+    ::POINT origin{0, 0};
+    ClientToScreen(toNative(h), &origin);
+    wendrix::POINT p{origin.x + 7, origin.y + 9};
+    ASSERT_TRUE(desktop.ScreenToClient(h, &p));
+    EXPECT_EQ(p.x, 7);
+    EXPECT_EQ(p.y, 9);
+}
+
+TEST_F(Win32DesktopTest, ClosingAnOwnWindowUnloadsItsForm) {
+    auto backend = wendrix::makeWin32Desktop();
+    wendrix::setWindowSystem(backend);
+    wendrix::setToolkit(nullptr);  // no renderer: the form takes an own window
+    const std::string title = uniqueTitle("Wendrix Own Form");
+    wendrix::Form form("frmOwn", title, 3000, 2000);
+    form.show();
+    const wendrix::HWND h = form.hWnd();
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(backend->FindWindowA(nullptr, title.c_str()), h);
+    EXPECT_TRUE(backend->IsWindowVisible(h));
+    backend->SendMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_FALSE(form.isLoaded());
+    EXPECT_FALSE(backend->IsWindow(h));
+    wendrix::setWindowSystem(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// Windows of another process.
+
+struct StartCase {
+    int windowStyle;
+    bool visible;
+    bool minimized;
+};
+
+class StartProgramTest : public testing::TestWithParam<StartCase> {};
+
+TEST_P(StartProgramTest, PassesTheWindowStyleUnchanged) {
+    wendrix::Win32Desktop desktop;
+    const std::string title = uniqueTitle("Wendrix Started");
+    ASSERT_TRUE(desktop.StartProgram("\"" + wine_test::testWindowProgram() + "\" " + title,
+                                     GetParam().windowStyle));
+    wendrix::HWND h = 0;
+    ASSERT_TRUE(waitFor([&] { return (h = desktop.FindWindowA(nullptr, title.c_str())) != 0; }));
+    EXPECT_EQ(desktop.IsWindowVisible(h) != 0, GetParam().visible);
+    EXPECT_EQ(IsIconic(toNative(h)) != 0, GetParam().minimized);
+
+    // Closed as an application is closed: WM_SYSCOMMAND with SC_CLOSE.
+    wendrix::DWORD pid = 0;
+    desktop.GetWindowThreadProcessId(h, &pid);
+    EXPECT_NE(pid, GetCurrentProcessId());
+    desktop.SendMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(waitFor([&] { return !desktop.IsWindow(h); }));
+    EXPECT_TRUE(wine_test::waitForExit(pid));
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, StartProgramTest,
+                         testing::Values(StartCase{SW_HIDE, false, false},
+                                         StartCase{SW_SHOWNORMAL, true, false},
+                                         StartCase{SW_SHOWMINNOACTIVE, true, true}));
+
+TEST(StartProgram, ReportsAProgramThatCannotStart) {
+    wendrix::Win32Desktop desktop;
+    EXPECT_FALSE(desktop.StartProgram("C:\\no\\such\\program.exe", SW_SHOWNORMAL));
+    EXPECT_FALSE(desktop.StartProgram("", SW_SHOWNORMAL));
+}
+
+TEST(ProcessImagePath, IsTheWholePathOfAnotherProgramBeyond255Characters) {
+    wendrix::Win32Desktop desktop;
+    wine_test::TempDir temp;
+    // A directory deep enough that the program's path passes 255 characters.
+    std::string dir = temp.path();
+    while (dir.size() < 232) {
+        dir += "\\" + std::string(std::min<size_t>(60, 233 - dir.size()), 'd');
+        ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << dir;
+    }
+    const std::string program = dir + "\\wendrix_test_window.exe";
+    ASSERT_GT(program.size(), 255u);
+    ASSERT_TRUE(CopyFileA(wine_test::testWindowProgram().c_str(), program.c_str(), FALSE));
+
+    const std::string title = uniqueTitle("Wendrix Deep");
+    ASSERT_TRUE(desktop.StartProgram("\"" + program + "\" " + title, SW_SHOWNORMAL));
+    wendrix::HWND h = 0;
+    ASSERT_TRUE(waitFor([&] { return (h = desktop.FindWindowA(nullptr, title.c_str())) != 0; }));
+    wendrix::DWORD pid = 0;
+    desktop.GetWindowThreadProcessId(h, &pid);
+    const auto path = desktop.ProcessImagePath(pid);
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, path->c_str(), -1,
+                             program.c_str(), -1),
+              CSTR_EQUAL)
+        << *path;
+    desktop.SendMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(wine_test::waitForExit(pid));
+}
+
+TEST(ProcessImagePath, IsNothingForAProcessThatDoesNotExist) {
+    wendrix::Win32Desktop desktop;
+    EXPECT_FALSE(desktop.ProcessImagePath(0xFFFFFFF0u).has_value());
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+# Wine for the Windows build's tests and runs, sourced by the scripts that need it:
+#   wine_env_start DIR [--display]   a private 32-bit prefix in DIR/prefix (made on first use)
+#                                    and, unless --display, a private Xvfb display
+#   wine_run PROGRAM.exe [ARGS...]   runs a program there; its exit code is the program's
+#   wine_env_stop                    ends the prefix's wineserver and the display
+# Nothing here touches the caller's own Wine prefix or, without --display, their display.
+
+wine_env_start() {
+    local dir own_display=${2:-}
+    mkdir -p "$1"
+    dir=$(cd "$1" && pwd)  # Wine takes only an absolute prefix path
+    export WINEARCH=win32
+    export WINEPREFIX="$dir/prefix"
+    export WINEDEBUG=-all
+    # No Mono and no Gecko: they would be downloaded, and nothing here needs them.
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    WINE_ENV_XVFB_PID=
+    if [ "$own_display" != --display ]; then
+        local fifo="$dir/displayfd"
+        rm -f "$fifo"
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$dir/xvfb.log" 2>&1 &
+        WINE_ENV_XVFB_PID=$!
+        local tries=0
+        while [ ! -s "$fifo" ]; do
+            tries=$((tries + 1))
+            if [ $tries -gt 100 ] || ! kill -0 "$WINE_ENV_XVFB_PID" 2>/dev/null; then
+                echo "Xvfb did not start (see $dir/xvfb.log)" >&2
+                return 1
+            fi
+            sleep 0.1
+        done
+        export DISPLAY=":$(head -n1 "$fifo")"
+    fi
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "Making the Wine prefix $WINEPREFIX"
+        wineboot -i >"$dir/wineboot.log" 2>&1 || { cat "$dir/wineboot.log" >&2; return 1; }
+    fi
+    # One wineserver for the whole session, started before the programs.
+    wineserver -p >/dev/null 2>&1 || true
+}
+
+wine_run() {
+    wine "$@"
+}
+
+wine_env_stop() {
+    [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
+    if [ -n "${WINE_ENV_XVFB_PID:-}" ]; then
+        kill "$WINE_ENV_XVFB_PID" 2>/dev/null
+        wait "$WINE_ENV_XVFB_PID" 2>/dev/null
+        WINE_ENV_XVFB_PID=
+    fi
+    return 0
+}
