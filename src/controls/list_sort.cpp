@@ -163,7 +163,9 @@ private:
 void SortListTexts(ListControl& list, SortFailure onError, const char* moduleName,
                    const char* procedureName, ListSortStats* stats) {
     ListSortStats local;
-    Sorter(list, onError, moduleName, procedureName, stats ? *stats : local).run();
+    ListSortStats& counted = stats ? *stats : local;
+    counted = ListSortStats{};
+    Sorter(list, onError, moduleName, procedureName, counted).run();
 }
 
 }  // namespace wendrix

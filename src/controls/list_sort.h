@@ -5,7 +5,7 @@
 
 namespace wendrix {
 
-// What one sort did, for tests and benchmarks.
+// What one sort did, for tests and benchmarks (each sort starts it afresh).
 struct ListSortStats {
     int maxStackDepth = 0;  // the most segments pending at once
     long long comparisons = 0;

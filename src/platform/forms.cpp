@@ -64,6 +64,37 @@ const char* textArg(LPARAM lParam) {
     return s ? s : "";
 }
 
+// Where LB_DIR and CB_DIR put a name, in a sorted list or not: files first, then directories
+// ("[name]"), each group in the list's letter-case-ignored order; drives ("[-x-]") go last.
+int directoryGroup(std::string_view name) {
+    if (name.size() < 2 || name[0] != '[') return 0;
+    return name[1] == '-' ? 2 : 1;
+}
+int directoryPosition(const std::vector<ListControl::Item>& items, const std::string& name) {
+    if (directoryGroup(name) == 2) return static_cast<int>(items.size());
+    int min = 0, max = static_cast<int>(items.size());
+    while (min != max) {
+        const int mid = (min + max) / 2;
+        const std::string& item = items[static_cast<size_t>(mid)].text;
+        int res = directoryGroup(name) - directoryGroup(item);
+        if (res == 0) res = text::compareIgnoreCase(name, item);
+        if (res == 0) return mid;
+        if (res < 0) max = mid;
+        else min = mid + 1;
+    }
+    return max;
+}
+// Adds the listing; answers the highest index a new name holds (LB_ERR when none came).
+LRESULT addDirectoryListing(ListControl& list, const char* fileSpec, UINT fileType) {
+    LRESULT last = LB_ERR;
+    for (const std::string& name : DirectoryListing(fileSpec, fileType)) {
+        const int at = directoryPosition(list.items(), name);
+        list.addItem(name, at);
+        last = at <= last ? last + 1 : at;
+    }
+    return last;
+}
+
 LRESULT copyText(const std::string& text, LPARAM lParam) {
     if (char* buffer = reinterpret_cast<char*>(lParam)) {
         std::memcpy(buffer, text.c_str(), text.size() + 1);
@@ -201,15 +232,16 @@ void ListControl::setItemData(int index, LONG data) {
 // compares letter case ignored and, meeting an equal text, inserts before it.
 int ListControl::insertPosition(const std::string& text) const {
     if (!sorted_) return listCount();
-    int min = 0, max = listCount();
-    while (min != max) {
+    // Inclusive bounds: with duplicates, which equal item the search meets decides the place.
+    int min = 0, max = listCount() - 1;
+    while (min <= max) {
         const int mid = (min + max) / 2;
         const int res = text::compareIgnoreCase(text, items_[static_cast<size_t>(mid)].text);
         if (res == 0) return mid;
-        if (res < 0) max = mid;
+        if (res < 0) max = mid - 1;
         else min = mid + 1;
     }
-    return max;
+    return min;
 }
 
 int ListControl::insertAt(int index, const std::string& text) {
@@ -254,13 +286,19 @@ void ListControl::itemsChanged() {
 // (the first when start is -1 or past the end), round the whole list once.
 LRESULT ListControl::findString(int start, const char* text, bool exact) const {
     const int n = listCount();
-    if (n == 0) return LB_ERR;
+    if (n == 0 || !*text) return LB_ERR;  // an empty text matches nothing
+    // A prefix also matches the name inside a directory ("[name]") or drive ("[-x-]") entry.
+    auto prefixOf = [text](std::string_view item) {
+        if (text::startsWithIgnoreCase(item, text)) return true;
+        if (item.size() < 2 || item[0] != '[') return false;
+        return text::startsWithIgnoreCase(item.substr(1), text) ||
+               (item[1] == '-' && text::startsWithIgnoreCase(item.substr(2), text));
+    };
     const int first = (start < 0 || start >= n - 1) ? 0 : start + 1;
     for (int k = 0; k < n; ++k) {
         const int i = (first + k) % n;
         const std::string& item = items_[static_cast<size_t>(i)].text;
-        if (exact ? text::equalsIgnoreCase(item, text) : text::startsWithIgnoreCase(item, text))
-            return i;
+        if (exact ? text::equalsIgnoreCase(item, text) : prefixOf(item)) return i;
     }
     return LB_ERR;
 }
@@ -378,12 +416,7 @@ LRESULT ListBox::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (index < 0 || index >= n) return LB_ERR;
         items_[static_cast<size_t>(index)].data = static_cast<LONG>(lParam);
         return 1;
-    case LB_DIR: {
-        LRESULT last = LB_ERR;
-        for (const std::string& name : DirectoryListing(textArg(lParam), static_cast<UINT>(wParam)))
-            last = insertAt(insertPosition(name), name);
-        return last;
-    }
+    case LB_DIR: return addDirectoryListing(*this, textArg(lParam), static_cast<UINT>(wParam));
     default: return ListControl::handleMessage(msg, wParam, lParam);
     }
 }
@@ -462,12 +495,7 @@ LRESULT ComboBox::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (index < 0 || index >= n) return CB_ERR;
         items_[static_cast<size_t>(index)].data = static_cast<LONG>(lParam);
         return 1;
-    case CB_DIR: {
-        LRESULT last = CB_ERR;
-        for (const std::string& name : DirectoryListing(textArg(lParam), static_cast<UINT>(wParam)))
-            last = insertAt(insertPosition(name), name);
-        return last;
-    }
+    case CB_DIR: return addDirectoryListing(*this, textArg(lParam), static_cast<UINT>(wParam));
     default: return ListControl::handleMessage(msg, wParam, lParam);
     }
 }

@@ -28,9 +28,12 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/wendrix-x11.XXXXXX")
 pids=()
+command_pid=
 cleanup() {
   local rc=$? i
   trap - EXIT INT TERM
+  # The command with everything it started, then the desktop.
+  [ -z "$command_pid" ] || kill -TERM -- "-$command_pid" 2>/dev/null || true
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
   rm -rf "$work"
@@ -74,6 +77,8 @@ if [ $panel = 1 ]; then
     { cat "$work/tint2.log" >&2; echo "x11-session: tint2 did not start" >&2; exit 1; }
 fi
 
-"$@" &
-pids+=($!)
-wait "${pids[-1]}"
+# In a process group of its own, so that whatever it leaves running goes with it.
+setsid "$@" &
+command_pid=$!
+pids+=("$command_pid")
+wait "$command_pid"

@@ -96,6 +96,17 @@ TEST_F(AboutTest, Design) {
     EXPECT_EQ(box.cmdOK.backColour, std::optional<Colour>(0xC0C0C0));
 }
 
+TEST(ProgramIcon, ThirtyTwoPixelsSquareWithClearCornersOnTheDialogFace) {
+    const auto icon = ProgramIcon();
+    ASSERT_TRUE(icon.has_value());
+    EXPECT_EQ(icon->width, 32);
+    EXPECT_EQ(icon->height, 32);
+    ASSERT_EQ(icon->pixels.size(), 32u * 32u);
+    EXPECT_EQ(icon->at(0, 0), rgb(240, 240, 240));    // a clear corner
+    EXPECT_EQ(icon->at(1, 16), rgb(0x1E, 0x5A, 0x8E));  // the tile's edge, opaque
+    EXPECT_EQ(icon->at(16, 7), rgb(0xF2, 0x9E, 0x38));  // the title bar
+}
+
 TEST_F(AboutTest, LoadShowsTheApplicationBesideTheMainWindowsIcon) {
     start();
     FrmMain& main = *mainWindow();

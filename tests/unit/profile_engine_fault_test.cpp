@@ -71,6 +71,15 @@ TEST_F(ProfileEngineFaultTest, FailedWritesLeaveTheOldFileAndNoTemporary) {
     EXPECT_EQ(engine.WritePrivateProfileStringA("A", "x", "new", nowhere.c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
 
+    // A FIFO where the file should be: read as missing without waiting for a writer, and
+    // never replaced.
+    const std::string fifo = (dir / "fifo.ini").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    char buf[8];
+    EXPECT_EQ(engine.GetPrivateProfileStringA("A", "x", "d", buf, sizeof buf, fifo.c_str()), 1u);
+    EXPECT_EQ(engine.WritePrivateProfileStringA("A", "x", "new", fifo.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+
     EXPECT_EQ(readBytes(dir / "plain"), "not a folder");
     EXPECT_EQ(hiddenFiles(dir), 0);
 }

@@ -1,11 +1,19 @@
 // Helpers for the profile engine, profile library and settings tests: file bytes in and
-// out of the test's private folder.
+// out of the test's private folder, and a bench whose profile calls reach real files.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+
+#include "platform/profile_api.h"
+#include "platform/winapi.h"
+#include "support/desktop_fixture.h"
+#ifndef _WIN32
+#include "platform/profile/profile_engine.h"
+#endif
 
 namespace wendrix::testing {
 
@@ -35,5 +43,40 @@ inline std::string showNuls(const std::string& s) {
         if (c == '\0') c = '|';
     return out;
 }
+
+// The desktop bench with the platform's own profile calls: on Linux our engine, with its
+// win.ini in the test's folder; on Windows the real calls, whose win.ini section
+// kWinSection the test may use and loses at its end.
+class ProfileFilesTest : public DesktopTest {
+protected:
+    static constexpr const char* kWinSection = "WendrixTest";
+
+    void SetUp() override {
+        DesktopTest::SetUp();
+#ifndef _WIN32
+        setProfileApi(std::make_shared<ProfileEngine>((dir / "profile").string()));
+#endif
+        WriteProfileStringA(kWinSection, nullptr, nullptr);
+        file = (dir / "test.ini").string();
+    }
+    void TearDown() override {
+        WriteProfileStringA(kWinSection, nullptr, nullptr);
+        setProfileApi(nullptr);
+        DesktopTest::TearDown();
+    }
+    // The procedure names of the error boxes shown so far, and their error numbers.
+    std::vector<std::pair<std::string, LONG>> reports() const {
+        std::vector<std::pair<std::string, LONG>> out;
+        for (const auto& box : boxes()) {
+            const size_t p = box.text.find("Procedure: ") + 11;
+            const size_t n = box.text.find("error number ") + 13;
+            out.emplace_back(box.text.substr(p, box.text.find('\r', p) - p),
+                             std::stol(box.text.substr(n)));
+        }
+        return out;
+    }
+
+    std::string file;
+};
 
 }  // namespace wendrix::testing

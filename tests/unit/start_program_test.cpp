@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace wendrix {
@@ -52,6 +54,29 @@ TEST(StartProgramPosix, StartsAProgramFromPathWithItsArguments) {
     ASSERT_TRUE(startProgramPosix("touch '" + marker.string() + "'"));
     for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i) usleep(10'000);
     EXPECT_TRUE(std::filesystem::exists(marker));
+}
+
+// Children of this process that have ended but were not reaped.
+int zombieChildren() {
+    int zombies = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // pid (name) state ppid ...: the name may hold spaces, so read after the last ')'.
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        int ppid = 0;
+        if (rest >> state >> ppid && state == 'Z' && ppid == getpid()) ++zombies;
+    }
+    return zombies;
+}
+
+TEST(StartProgramPosix, LeavesNoZombieWhenTheProgramEnds) {
+    ASSERT_EQ(zombieChildren(), 0);
+    ASSERT_TRUE(startProgramPosix("true"));
+    usleep(300'000);  // it has ended by now; the reaper has collected it
+    EXPECT_EQ(zombieChildren(), 0);
 }
 
 TEST(StartProgramPosix, FailsForAMissingProgramOrABrokenLine) {

@@ -23,8 +23,12 @@ const std::vector<std::string> kTexts = {
 // The searches: whole texts in other letter cases, prefixes, near misses and nothing.
 const std::vector<std::string> kQueries = {
     "notepad", "NOTEPAD", "Note", "calc", "CALCULATOR", "a", "A", "ab", "b", "[", "[b", "c",
-    "-c-", "bracket", "zebra", "\xC4PFEL", "\xE4", "coop", "co", "its", " s", "Notepad ",
-    "zzz", "program MANAGER", ""};
+    "-c-", "bracket", "zebra", "coop", "co", "its", " s", "Notepad ", "zzz",
+    "program MANAGER", ""};
+// Letters beyond ASCII, for the whole-text search only: Wine's prefix search folds the
+// letter case of ASCII letters alone, where ours (and the whole-text search of both) folds
+// every letter of the code page.
+const std::vector<std::string> kLetterQueries = {"\xC4PFEL", "\xE4PFEL", "\xE4"};
 
 std::string shown(const std::string& s) { return "\"" + s + "\""; }
 
@@ -67,6 +71,14 @@ public:
         if (realSel != modelSel)
             differences_.push_back("after " + after + ": selection real " + std::to_string(realSel) +
                                    ", model " + std::to_string(modelSel));
+        if (combo_) {
+            char field[512] = "";
+            GetWindowTextA(real_, field, sizeof field);
+            const std::string& modelText = static_cast<wendrix::ComboBox*>(model_)->text();
+            if (field != modelText)
+                differences_.push_back("after " + after + ": edit text real " + shown(field) +
+                                       ", model " + shown(modelText));
+        }
     }
     int count() const { return model_->listCount(); }
     const std::vector<std::string>& differences() const { return differences_; }
@@ -140,12 +152,16 @@ TEST_P(ListDifferential, AddingAndInsertingPutTheItemsInTheSamePlaces) {
 TEST_P(ListDifferential, SearchesFindTheSameItems) {
     Pair pair(GetParam().combo, GetParam().sorted);
     for (const std::string& text : kTexts) pair.send("ADDSTRING", pair.add(), 0, &text);
+    const std::string empty;
+    pair.send("ADDSTRING", pair.add(), 0, &empty);
     const int n = pair.count();
-    for (const std::string& query : kQueries) {
-        for (int start : {-1, 0, 1, 7, n - 2, n - 1, n, n + 3}) {
+    for (int start : {-1, 0, 1, 7, n - 2, n - 1, n, n + 3}) {
+        for (const std::string& query : kQueries) {
             pair.send("FINDSTRINGEXACT", pair.findExact(), static_cast<WPARAM>(start), &query);
             pair.send("FINDSTRING", pair.find(), static_cast<WPARAM>(start), &query);
         }
+        for (const std::string& query : kLetterQueries)
+            pair.send("FINDSTRINGEXACT", pair.findExact(), static_cast<WPARAM>(start), &query);
     }
     EXPECT_TRUE(pair.differences().empty()) << report(pair);
 }
@@ -181,6 +197,8 @@ TEST_P(ListDifferential, DirectoryListingsAddTheSameNames) {
     const std::string txt = temp.file("*.txt");
     pair.send("DIR", pair.dir(), DDL_DIRECTORY, &all);
     pair.send("DIR", pair.dir(), DDL_READWRITE, &txt);
+    pair.send("DIR", pair.dir(), DDL_READWRITE | DDL_DIRECTORY, &txt);
+    pair.send("DIR", pair.dir(), DDL_READWRITE | DDL_DIRECTORY, &all);
     pair.send("DIR", pair.dir(), DDL_HIDDEN | DDL_EXCLUSIVE, &all);
     pair.send("DIR", pair.dir(), DDL_DRIVES | DDL_EXCLUSIVE, &all);
     EXPECT_TRUE(pair.differences().empty()) << report(pair);

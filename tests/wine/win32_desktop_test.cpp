@@ -192,6 +192,7 @@ TEST_P(StartProgramTest, PassesTheWindowStyleUnchanged) {
                                      GetParam().windowStyle));
     wendrix::HWND h = 0;
     ASSERT_TRUE(waitFor([&] { return (h = desktop.FindWindowA(nullptr, title.c_str())) != 0; }));
+    wine_test::waitForIdle(h);  // the program has shown its window as it was asked
     EXPECT_EQ(desktop.IsWindowVisible(h) != 0, GetParam().visible);
     EXPECT_EQ(IsIconic(toNative(h)) != 0, GetParam().minimized);
 

@@ -34,6 +34,10 @@ wine_env_start() {
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "Making the Wine prefix $WINEPREFIX"
         wineboot -i >"$dir/wineboot.log" 2>&1 || { cat "$dir/wineboot.log" >&2; return 1; }
+        # No window manager runs on the private display: Wine must not wait for one (it
+        # would, two seconds at each window hidden or destroyed).
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+            >>"$dir/wineboot.log" 2>&1
     fi
     # One wineserver for the whole session, started before the programs.
     wineserver -p >/dev/null 2>&1 || true

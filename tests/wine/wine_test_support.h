@@ -76,6 +76,16 @@ private:
     std::string path_;
 };
 
+// Waits until the program behind a window waits for input: done with its start-up.
+inline void waitForIdle(wendrix::HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(reinterpret_cast<HWND>(static_cast<UINT_PTR>(window)), &pid);
+    if (HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid)) {
+        WaitForInputIdle(process, 5000);
+        CloseHandle(process);
+    }
+}
+
 // Waits for a process to end; true when it ended in time.
 inline bool waitForExit(::DWORD processId, int milliseconds = 10000, ::DWORD* exitCode = nullptr) {
     HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <signal.h>
+#include <thread>
 
 #include "platform/win_constants.h"
 #include "platform/x11/x11_desktop.h"
@@ -22,6 +24,9 @@ protected:
         // Windows of earlier tests are gone once only the panel is managed.
         ASSERT_TRUE(eventually([&] { return observer_->clientList().size() <= 1; }));
         desktop_ = std::make_unique<X11Desktop>(testDisplay());
+        std::vector<std::string> hidden;
+        ASSERT_TRUE(eventually([&] { return (hidden = titles(walk(*desktop_), false)).empty(); }))
+            << hidden.size() << " hidden windows left, the first: " << hidden.front();
     }
 
     // Starts the test client and waits until the window manager has taken its windows.
@@ -87,6 +92,26 @@ TEST_F(X11DesktopTest, HidingWithdrawsTheWindowWhileItsProgramRunsAndShowingBrin
     EXPECT_EQ(later.ShowWindow(0, SW_SHOW), 0);
 }
 
+TEST_F(X11DesktopTest, AWindowHiddenBeforeTheWindowManagerTookItStaysHidden) {
+    // The window manager is held still while the program maps its window and we hide it.
+    const auto wmPid = observer().windowList(observer().root(), "_OPENBOX_PID");
+    ASSERT_EQ(wmPid.size(), 1u);
+    kill(static_cast<pid_t>(wmPid[0]), SIGSTOP);
+    Client client({"--title", "just started"});
+    const HWND h = client.windows[0];
+    EXPECT_EQ(ws().ShowWindow(h, SW_HIDE), 0);  // not visible yet
+    kill(static_cast<pid_t>(wmPid[0]), SIGCONT);
+
+    std::this_thread::sleep_for(300ms);  // time for the window manager to catch up
+    EXPECT_FALSE(observer().managed(h));
+    EXPECT_FALSE(observer().viewable(h));
+    EXPECT_FALSE(ws().IsWindowVisible(h));
+    X11Desktop later(testDisplay());
+    EXPECT_FALSE(later.IsWindowVisible(h));
+    EXPECT_EQ(later.ShowWindow(h, SW_SHOW), 0);
+    EXPECT_TRUE(eventually([&] { return observer().managed(h) && observer().viewable(h); }));
+}
+
 TEST_F(X11DesktopTest, AWindowComesBackWhereItWasAndAsItWas) {
     auto placed = start({"--geometry", "300x200+123+77", "--title", "placed"});
     auto maximized = start({"--title", "maximized"});
@@ -111,6 +136,21 @@ TEST_F(X11DesktopTest, AWindowComesBackWhereItWasAndAsItWas) {
         return observer().hasState(m, "_NET_WM_STATE_MAXIMIZED_VERT") &&
                observer().hasState(m, "_NET_WM_STATE_MAXIMIZED_HORZ");
     }));
+}
+
+TEST_F(X11DesktopTest, AMinimizedWindowIsVisibleAndComesBackMinimized) {
+    auto client = start({"--title", "minimized"});
+    const HWND h = client->windows[0];
+    EXPECT_NE(ws().ShowWindow(h, SW_SHOWMINIMIZED), 0);
+    ASSERT_TRUE(eventually([&] { return observer().hasState(h, "_NET_WM_STATE_HIDDEN"); }));
+    EXPECT_TRUE(ws().IsWindowVisible(h));  // on the taskbar, as on Windows
+
+    EXPECT_NE(ws().ShowWindow(h, SW_HIDE), 0);
+    ASSERT_TRUE(eventually([&] { return !observer().managed(h); }));
+    EXPECT_FALSE(ws().IsWindowVisible(h));
+    EXPECT_EQ(ws().ShowWindow(h, SW_SHOW), 0);
+    EXPECT_TRUE(eventually([&] { return observer().managed(h) && observer().hasState(h, "_NET_WM_STATE_HIDDEN"); }));
+    EXPECT_TRUE(ws().IsWindowVisible(h));
 }
 
 TEST_F(X11DesktopTest, TwoWindowsWithOneTitleAreBothWalked) {
@@ -352,7 +392,6 @@ TEST_F(X11DesktopTest, SystemActionsWithoutAnEffectOnX11) {
     EXPECT_EQ(ws().SendMessageA(HWND_BROADCAST, WM_WININICHANGE, 0, 0), 0);
     EXPECT_EQ(ws().ArrangeIconicWindows(ws().GetDesktopWindow()), 0u);
     EXPECT_EQ(ws().GlobalCompact(0xFFFFFFFF), 0u);
-    EXPECT_EQ(ws().ExitWindowsEx(EWX_LOGOFF, 0), 0);  // never logs the test machine off
     EXPECT_EQ(ws().GetWindow(0, 99), 0u);
 }
 

@@ -104,7 +104,8 @@ bool nameUnnamed(int fd, const std::string& prefix, std::string& name) {
 
 FileBytes readProfileFile(const std::string& path) {
     FileBytes result;
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a FIFO in the file's place cannot hang the program.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         result.status = (errno == ENOENT || errno == ENOTDIR) ? FileBytes::Status::Missing
                                                                : FileBytes::Status::Failed;

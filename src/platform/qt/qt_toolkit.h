@@ -14,6 +14,7 @@
 
 class QAction;
 class QApplication;
+class QObject;
 class QWidget;
 
 namespace wendrix {
@@ -55,21 +56,23 @@ public:
     QWidget* formWidget(const Form& form) const;
     QWidget* controlWidget(const Control& control) const;
     QAction* menuAction(const MenuItem& item) const;
-    // Deletes the widgets of forms unloaded from within their own event handlers.
+    // Deletes now the widgets of forms unloaded from within their own event handlers
+    // (otherwise they go when control is back in the event loop).
     void releaseUnloaded();
 
-    // The views call these around every event they hand to the model.
+    // The views call these around every event of theirs that they hand to the model.
     void enterUserInput() { ++inputDepth_; }
-    void leaveUserInput();
+    void leaveUserInput() { --inputDepth_; }
+    // The active form's window, else a visible one; null when none is shown.
     QWidget* activeFormWindow() const;
 
 private:
     qt::FormView* find(const Form& form) const;
 
     std::unique_ptr<QApplication> ownApp_;
-    bool nativeHandles_;
+    std::unique_ptr<QObject> keyRouter_;
+    bool nativeHandles_ = false;
     std::map<const Form*, std::unique_ptr<qt::FormView>> views_;
-    std::vector<std::unique_ptr<qt::FormView>> unloaded_;
     int inputDepth_ = 0;
     int pointer_ = 0;
     bool pointerOverridden_ = false;

@@ -963,6 +963,7 @@ HWND Win32Toolkit::createWindow(Form& form) {
                   ((outer.bottom - outer.top) - client.bottom) * state_->twipsPerPixelY);
     fw.createdWidth = form.width();
     fw.createdHeight = form.height();
+    if (form.picture()) fw.background = makeDib(*form.picture());
     state_->applyIcon(fw);
     state_->createMissingControls(fw);
     return fromNative(hwnd);

@@ -190,8 +190,12 @@ BOOL X11Desktop::ShowWindow(HWND hwnd, int cmdShow) {
     if (cmdShow == SW_HIDE) {
         if (wasVisible) {
             x11::withdrawKeepingState(*x_, hwnd);
-            tracker_->withdrew(hwnd);
+        } else if (!tracker_->withdrawn().count(hwnd)) {
+            // It may have asked to be mapped a moment ago, and the window manager has yet to
+            // take it: it is to stay hidden then. Its saved place, if any, stays as it is.
+            x11::withdraw(*x_, hwnd);
         }
+        tracker_->withdrew(hwnd);
         return wasVisible ? 1 : 0;
     }
     if (!wasVisible) {

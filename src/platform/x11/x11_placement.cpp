@@ -109,7 +109,11 @@ void withdrawKeepingState(Connection& x, xcb_window_t w) {
                             static_cast<uint32_t>(saved.size()), saved.data());
     }
     if (hasNetState) xcb_ewmh_get_atoms_reply_wipe(&netState);
+    withdraw(x, w);
+}
 
+void withdraw(Connection& x, xcb_window_t w) {
+    xcb_connection_t* c = x.xcb();
     xcb_unmap_window(c, w);
     xcb_unmap_notify_event_t event{};
     event.response_type = XCB_UNMAP_NOTIFY;

@@ -27,7 +27,9 @@ void requestedPosition(const Placement& p, int32_t frameX, int32_t frameY, int32
                        int32_t& y);
 
 // Withdraws the window: unmapped, with the synthetic UnmapNotify that also withdraws an
-// iconic window. Its geometry and window-manager state are kept on the window first.
+// iconic window, or one whose map request the window manager has still to handle.
+void withdraw(Connection& x, xcb_window_t w);
+// The same, keeping the window's geometry and window-manager state on it first.
 void withdrawKeepingState(Connection& x, xcb_window_t w);
 // Maps a withdrawn window again, where and as it was when withdrawn (when we withdrew it).
 void mapRestoringState(Connection& x, xcb_window_t w);

@@ -170,36 +170,66 @@ std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted want
     const auto clientList = windows(list.get());
     std::vector<xcb_window_t> known(clientList.begin(), clientList.end());
     known.insert(known.end(), tracker.withdrawn().begin(), tracker.withdrawn().end());
-    const std::unordered_set<xcb_window_t> knownSet(known.begin(), known.end());
 
-    // Round 2: what each child of the root is, and the facts of every client we know of.
+    // Round 2: the facts of every client we know of, and the frame each one sits in.
+    std::unordered_map<xcb_window_t, WindowFacts> facts;
+    facts.reserve(known.size() + tops.size());
+    ProbeBatch probes(x, wanted, facts);
+    std::vector<xcb_query_tree_cookie_t> parentCookies;
+    parentCookies.reserve(known.size());
+    for (xcb_window_t w : known) {
+        probes.send(w);
+        parentCookies.push_back(xcb_query_tree(c, w));
+    }
+    std::unordered_map<xcb_window_t, std::vector<xcb_window_t>> framed;  // frame -> its clients
+    std::unordered_set<xcb_window_t> atRoot;                             // known, a root child
+    for (size_t i = 0; i < known.size(); ++i) {
+        auto r = x.reply(xcb_query_tree_reply, parentCookies[i]);
+        if (!r) continue;  // gone
+        if (r->parent == x.root()) {
+            atRoot.insert(known[i]);
+        } else {
+            framed[r->parent].push_back(known[i]);
+        }
+    }
+    probes.read();
+
+    // Round 3: what the other children of the root are (withdrawn windows, the window
+    // manager's own windows, frames of clients it does not list).
     struct Top {
         xcb_window_t id;
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_property_cookie_t wmState;
         xcb_query_tree_cookie_t tree;
     };
-    std::vector<Top> topRequests;
-    topRequests.reserve(tops.size());
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-        topRequests.push_back({*it, xcb_get_window_attributes(c, *it),
-                               x.requestProperty(*it, x.atoms().WM_STATE, 2), xcb_query_tree(c, *it)});
+    std::vector<Top> others;
+    for (xcb_window_t w : tops) {
+        if (!framed.count(w) && !atRoot.count(w)) {
+            others.push_back({w, xcb_get_window_attributes(c, w), x.requestProperty(w, x.atoms().WM_STATE, 2),
+                              xcb_query_tree(c, w)});
+        }
     }
-    std::unordered_map<xcb_window_t, WindowFacts> facts;
-    facts.reserve(known.size() + tops.size());
-    ProbeBatch probes(x, wanted, facts);
-    for (xcb_window_t w : known) probes.send(w);
-
     // The stacking order, topmost first. A mapped window without WM_STATE that holds no known
-    // client is looked into in round 3: a frame of a window manager without a client list (or
-    // of a client not on it), or a client itself where no window manager runs.
+    // client is looked into in round 4: a frame of a client not on the list, or a client
+    // itself where no window manager runs.
     struct Slot {
         xcb_window_t id;
         std::vector<std::pair<xcb_window_t, xcb_get_property_cookie_t>> inside;
     };
     std::vector<Slot> order;
     order.reserve(tops.size());
-    for (const Top& t : topRequests) {
+    auto other = others.rbegin();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        const xcb_window_t w = *it;
+        if (auto f = framed.find(w); f != framed.end()) {
+            for (xcb_window_t client : f->second) order.push_back({client, {}});
+            continue;
+        }
+        if (atRoot.count(w)) {
+            order.push_back({w, {}});
+            continue;
+        }
+        const Top& t = *other++;
         auto attributes = x.reply(xcb_get_window_attributes_reply, t.attributes);
         auto wmState = x.property(t.wmState);
         auto subtree = x.reply(xcb_query_tree_reply, t.tree);
@@ -207,30 +237,17 @@ std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted want
             attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) {
             continue;  // gone, or not a client window (menus, tooltips, helpers)
         }
-        if (wmStateOf(x, wmState.get()) != kNoWmState) {
-            order.push_back({t.id, {}});
-            continue;
-        }
-        const auto inner = children(subtree.get());  // bottom to top
-        bool found = false;
-        for (auto it = inner.rbegin(); it != inner.rend(); ++it) {
-            if (knownSet.count(*it)) {
-                order.push_back({*it, {}});
-                found = true;
-            }
-        }
-        if (found) continue;
-        Slot slot{t.id, {}};
-        if (attributes->map_state != XCB_MAP_STATE_UNMAPPED) {
-            for (auto it = inner.rbegin(); it != inner.rend(); ++it) {
-                slot.inside.emplace_back(*it, x.requestProperty(*it, x.atoms().WM_STATE, 2));
+        Slot slot{w, {}};
+        if (wmStateOf(x, wmState.get()) == kNoWmState && attributes->map_state != XCB_MAP_STATE_UNMAPPED) {
+            const auto inner = children(subtree.get());
+            for (auto in = inner.rbegin(); in != inner.rend(); ++in) {
+                slot.inside.emplace_back(*in, x.requestProperty(*in, x.atoms().WM_STATE, 2));
             }
         }
         order.push_back(std::move(slot));
     }
-    probes.read();
 
-    // Round 3: the windows not asked about yet (withdrawn ones), and the frames' children.
+    // Round 4: the facts of the windows met at the root, and the frames' children.
     for (const Slot& s : order) {
         if (s.inside.empty()) probes.send(s.id);
     }
@@ -251,7 +268,7 @@ std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted want
             probes.send(s.id);
         }
     }
-    // Round 4, only when frames had to be looked into.
+    // Round 5, only when frames had to be looked into.
     probes.read();
 
     // Known clients found nowhere above (deeper in a frame) come after the rest.

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The AutoHide pass against a shell loop of xdotool: both hide the same 50 titles among 1000
+# windows, on a fresh virtual desktop of their own (Xvfb and openbox), in one run. Each side
+# is timed from process start to end, and checked to have hidden exactly those windows.
+# Goal: the pass at least 10 times faster; the script ends with status 1 when it is not.
+#
+#   cmake --preset bench && cmake --build build/bench
+#   bench/autohide_bench.sh     # or BUILD_DIR=... WINDOWS=1000 TITLES=50 RUNS=3 bench/autohide_bench.sh
+#
+# The pass is bench/autohide/wendrix_autohide_pass (the program's start-up and AutoHide pass
+# with the headless toolkit); when the build holds the program itself with its toolkit, a copy
+# of `wendrix /autohide` beside the same settings file is timed too. The xdotool loop runs
+# once: it is the slow side (seconds per search on a desktop this size).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BUILD_DIR:-$root/build/bench}
+pass=$build/bench/autohide/wendrix_autohide_pass
+client=$build/tests/desktop/wendrix_x11_client
+program=$build/wendrix
+
+if [ -z "${AUTOHIDE_BENCH_DESKTOP:-}" ]; then
+  for f in "$pass" "$client"; do
+    [ -x "$f" ] || { echo "autohide_bench: $f is missing; build with WENDRIX_BENCH=ON (cmake --preset bench)" >&2; exit 1; }
+  done
+  for tool in wmctrl xdotool; do
+    command -v "$tool" >/dev/null || { echo "autohide_bench: $tool is missing (tools/packages/x11.txt)" >&2; exit 1; }
+  done
+  # Again, on a private virtual desktop: never on the caller's display.
+  AUTOHIDE_BENCH_DESKTOP=1 exec bash "$root/tests/desktop/x11-session.sh" --no-panel -- bash "$0" "$@"
+fi
+
+windows=${WINDOWS:-1000}
+count=${TITLES:-50}
+runs=${RUNS:-3}
+work=$(mktemp -d "${TMPDIR:-/tmp}/wendrix-autohide-bench.XXXXXX")
+client_pid=
+cleanup() {
+  [ -z "$client_pid" ] || { kill "$client_pid" 2>/dev/null; wait "$client_pid" 2>/dev/null; } || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+managed() { wmctrl -l 2>/dev/null | wc -l; }
+at_most() { [ "$(managed)" -le "$1" ]; }
+at_least() { [ "$(managed)" -ge "$1" ]; }
+wait_until() {  # tenths of a second, then a test
+  local tenths=$1 i; shift
+  for ((i = 0; i < tenths; i++)); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+# A fresh set of windows "Bench Window 1" ... "Bench Window N", all managed by the window
+# manager before anything is timed.
+open_windows() {
+  if [ -n "$client_pid" ]; then
+    kill "$client_pid" 2>/dev/null || true
+    wait "$client_pid" 2>/dev/null || true
+    wait_until 300 at_most 0 || { echo "autohide_bench: old windows stay" >&2; exit 1; }
+  fi
+  "$client" --count "$windows" --prefix "Bench Window" >"$work/client.out" &
+  client_pid=$!
+  wait_until 600 at_least "$windows" || { echo "autohide_bench: windows did not open" >&2; exit 1; }
+  # Listed as clients before openbox has mapped every frame: a window unmapped before that
+  # would be mapped again. Let the window manager settle.
+  sleep 1
+}
+
+# The titles to hide, spread over the desktop's windows, and the settings file naming them.
+titles=()
+step=$(( windows / count ))
+for ((i = 1; i <= count; i++)); do titles+=("Bench Window $(( i * step ))"); done
+{
+  echo "[AutoHide]"
+  for ((i = 1; i <= count; i++)); do echo "Program$i=${titles[i-1]}"; done
+} >"$work/wendrix.INI"
+
+# Times one command into $elapsed (ms) and checks that it hid exactly the listed windows;
+# status 1 when the command failed.
+elapsed=0
+timed() {
+  local t0 t1 left
+  open_windows
+  t0=$(now_ms)
+  "$@" >"$work/out.txt" 2>&1 || return 1
+  t1=$(now_ms)
+  elapsed=$(( t1 - t0 ))
+  wait_until 100 at_most $(( windows - count )) || true
+  left=$(managed)
+  [ "$left" -eq $(( windows - count )) ] ||
+    { echo "autohide_bench: $1 left $left of $windows windows, expected $(( windows - count ))" >&2; exit 1; }
+}
+fail() { cat "$work/out.txt" >&2; echo "autohide_bench: $1 failed" >&2; exit 1; }
+median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
+
+xdotool_loop() {
+  local t
+  for t in "${titles[@]}"; do xdotool search --name "^$t\$" windowunmap; done
+}
+
+pass_ms=()
+for ((r = 0; r < runs; r++)); do
+  timed "$pass" "$work" || fail "$pass"
+  pass_ms+=("$elapsed")
+done
+pass_median=$(median "${pass_ms[@]}")
+
+program_line=
+if [ -x "$program" ]; then
+  cp "$program" "$work/wendrix"
+  if timed "$work/wendrix" /autohide; then
+    program_line=$(printf '  %-52s %8d ms' "wendrix /autohide (the program)" "$elapsed")
+  else
+    program_line="  wendrix /autohide: not timed ($(head -n 1 "$work/out.txt"))"
+  fi
+fi
+
+timed xdotool_loop || fail "the xdotool loop"
+loop_ms=$elapsed
+
+echo "AutoHide: $count titles among $windows windows (Xvfb, openbox)"
+printf '  %-52s %8d ms  (median of %d: %s)\n' "AutoHide pass (wendrix_autohide_pass)" "$pass_median" "$runs" "${pass_ms[*]}"
+[ -z "$program_line" ] || echo "$program_line"
+printf '  %-52s %8d ms\n' "shell loop: xdotool search --name ^T\$ windowunmap" "$loop_ms"
+awk -v pass="$pass_median" -v loop="$loop_ms" 'BEGIN {
+  ratio = loop / (pass > 0 ? pass : 1)
+  printf "  speed-up %.1fx (goal 10x): %s\n", ratio, ratio >= 10 ? "met" : "MISSED"
+  exit ratio >= 10 ? 0 : 1
+}'

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The Windows build under Wine: cross-builds the windows preset (build/windows), then runs
+# in a private 32-bit Wine prefix on a private Xvfb display
+#   wendrix_tests.exe        the portable suite (sim desktop, headless toolkit)
+#   wendrix_win32_tests.exe  the win32 backends against real windows, controls and profile
+#                            files, and Wendrix.exe itself
+# The packages come from tools/packages/wine.txt; this script installs nothing.
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+cd "$ROOT"
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+BUILD="$ROOT/build/windows"
+SUITE_TIMEOUT=${WENDRIX_WINE_TIMEOUT:-240}  # seconds for each test program
+
+started=$SECONDS
+cmake --preset windows >/dev/null
+cmake --build "$BUILD" -j "$JOBS"
+built=$SECONDS
+
+# shellcheck source=../wine/wine-env.sh
+source tests/wine/wine-env.sh
+program_dir=
+cleanup() {
+    wine_env_stop
+    [ -n "$program_dir" ] && rm -rf "$program_dir"
+}
+trap cleanup EXIT
+wine_env_start "$BUILD/wine"
+ready=$SECONDS
+
+# The program under test, where the test can copy it from (a Windows path, through Z:).
+program_dir=$(mktemp -d "$BUILD/wine/program.XXXXXX")
+cp "$BUILD/src/app/win32/Wendrix.exe" "$program_dir/"
+WENDRIX_EXE="Z:$(printf '%s' "$program_dir/Wendrix.exe" | tr '/' '\\')"
+export WENDRIX_EXE
+
+status=0
+run_suite() {
+    local name=$1 exe=$2 start=$SECONDS
+    echo "--- $name"
+    if ! timeout "$SUITE_TIMEOUT" wine "$exe" --gtest_brief=1; then
+        echo "$name failed (or ran past ${SUITE_TIMEOUT}s)" >&2
+        status=1
+    fi
+    echo "--- $name: $((SECONDS - start))s"
+}
+run_suite "Portable suite under Wine" "$BUILD/tests/wendrix_tests.exe"
+run_suite "Windows suite under Wine" "$BUILD/tests/wine/wendrix_win32_tests.exe"
+
+echo "Wine suite: build $((built - started))s, prefix and display $((ready - built))s," \
+     "tests $((SECONDS - ready))s, in all $((SECONDS - started))s"
+exit $status

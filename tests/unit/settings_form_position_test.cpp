@@ -1,0 +1,114 @@
+// The window-position value: IniFormPositionSave and IniFormPositionLoad on a form model.
+#include <gtest/gtest.h>
+
+#include "platform/forms.h"
+#include "settings/ini.h"
+#include "settings_test_support.h"
+
+namespace wendrix {
+namespace {
+
+using Reports = std::vector<std::pair<std::string, LONG>>;
+
+struct Geometry {
+    int left, top, width, height;
+    bool operator==(const Geometry&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Geometry& g) {
+    return os << g.left << ", " << g.top << ", " << g.width << ", " << g.height;
+}
+
+class SettingsFormPositionTest : public testing::ProfileFilesTest {
+protected:
+    static Geometry geometry(const Form& f) { return {f.left(), f.top(), f.width(), f.height()}; }
+
+    // The screen is 1024 x 768 pixels at 15 twips a pixel: 15360 x 11520 twips.
+    Form form{"frmTest", "Test", 4000, 2000};
+    const Geometry start{1000, 1100, 4455, 2775};
+
+    void SetUp() override {
+        ProfileFilesTest::SetUp();
+        form.move(start.left, start.top, start.width, start.height);
+    }
+    void storeValue(const std::string& value) {
+        ASSERT_EQ(IniPrivateWrite(file, "Settings", "WinMain", value), kTrue);
+    }
+};
+
+TEST_F(SettingsFormPositionTest, LoadRestoresCentresOrReports) {
+    const Geometry centred{(15360 - 4455) / 2, (11520 - 2775) / 2, 4455, 2775};
+    struct Case {
+        const char* value;  // null: no key
+        Form::Border border;
+        Flag result;
+        Geometry after;
+        Reports reports;
+    } cases[] = {
+        {nullptr, Form::Border::Sizable, kFalse, centred, {}},
+        {"", Form::Border::Sizable, kFalse, centred, {}},
+        {"-60, -60, 12000, 9000", Form::Border::Sizable, kFalse, centred, {}},
+        {"300, -1, 5000, 3000", Form::Border::Sizable, kFalse, centred, {}},
+        {"2715, 2760, 4455, 2775", Form::Border::Sizable, kTrue, {2715, 2760, 4455, 2775}, {}},
+        {"300, 200, 5000, 12000", Form::Border::Sizable, kTrue, {300, 200, 5000, 12000}, {}},
+        {"300, 200, abc, 3000", Form::Border::Sizable, kTrue, {300, 200, 0, 3000}, {}},
+        {"300, 200, 5000, abc", Form::Border::Sizable, kTrue, {300, 200, 5000, 0}, {}},
+        {"300, 200, 5000", Form::Border::Sizable, kTrue, {300, 200, 0, 0}, {}},
+        {"300, 200, 5000, 3000, 7", Form::Border::Sizable, kTrue, {300, 200, 5000, 0}, {}},
+        {" 300 ,  200 , 5000, 3000", Form::Border::Sizable, kTrue, {300, 200, 5000, 3000}, {}},
+        {"300.5, 201.5, 5000, 3000", Form::Border::Sizable, kTrue, {300, 202, 5000, 3000}, {}},
+        // Beyond 16 bits, as positions on large screens are.
+        {"40000, 200, 50000, 3000", Form::Border::Sizable, kTrue, {40000, 200, 50000, 3000}, {}},
+        // A form that is not sizable keeps its size.
+        {"300, 200, 5000, 12000", Form::Border::FixedSingle, kTrue, {300, 200, 4455, 2775}, {}},
+        {"300, 200", Form::Border::FixedDialog, kFalse, start, {{"IniFormPositionLoad", 5}}},
+        // Errors before Left and Top are known: reported, and the form stays.
+        {"300, 200", Form::Border::Sizable, kFalse, start, {{"IniFormPositionLoad", 5}}},
+        {"300", Form::Border::Sizable, kFalse, start, {{"IniFormPositionLoad", 5}}},
+        {"abc, 200, 5000, 3000", Form::Border::Sizable, kFalse, start, {{"IniFormPositionLoad", 13}}},
+        {"300, , 5000, 3000", Form::Border::Sizable, kFalse, start, {{"IniFormPositionLoad", 13}}},
+        {"99999999999, 200, 5000, 3000", Form::Border::Sizable, kFalse, start,
+         {{"IniFormPositionLoad", 6}}},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.value ? c.value : "(none)";
+        clearBoxes();
+        IniKeyRemove(file, "Settings", "WinMain");
+        if (c.value) storeValue(c.value);
+        form.move(start.left, start.top, start.width, start.height);
+        form.setBorderStyle(c.border);
+        EXPECT_EQ(IniFormPositionLoad(form, file, "Settings", "WinMain"), c.result) << label;
+        EXPECT_EQ(geometry(form), c.after) << label;
+        EXPECT_EQ(reports(), c.reports) << label;
+    }
+}
+
+TEST_F(SettingsFormPositionTest, CentringRoundsTowardZero) {
+    const ScreenInfo screen = Screen();
+    form.move(0, 0, screen.widthTwips + 4641, 3001);  // wider than the screen
+    EXPECT_EQ(IniFormPositionLoad(form, file, "Settings", "WinMain"), kFalse);
+    EXPECT_EQ(geometry(form), (Geometry{-2320, (11520 - 3001) / 2, screen.widthTwips + 4641, 3001}));
+}
+
+TEST_F(SettingsFormPositionTest, SaveWritesTheValueAndLoadReadsItBack) {
+    form.move(2715, 2760, 4455, 2775);
+    EXPECT_EQ(IniFormPositionSave(form, file, "Settings", "WinMain"), kTrue);
+    EXPECT_EQ(testing::readBytes(file), "[Settings]\r\nWinMain=2715, 2760, 4455, 2775\r\n");
+
+    Form other{"frmOther", "Other", 100, 100};
+    EXPECT_EQ(IniFormPositionLoad(other, file, "Settings", "WinMain"), kTrue);
+    EXPECT_EQ(geometry(other), (Geometry{2715, 2760, 4455, 2775}));
+
+    form.move(-60, -60, 15480, 11640);  // maximized: saved as it is
+    EXPECT_EQ(IniFormPositionSave(form, file, "Settings", "WinMain"), kTrue);
+    EXPECT_EQ(IniPrivateReadStr(file, "Settings", "WinMain", ""), "-60, -60, 15480, 11640");
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(SettingsFormPositionTest, ARefusedSaveIsFalseAndNotReported) {
+    std::filesystem::create_directory(dir / "folder.ini");
+    EXPECT_EQ(IniFormPositionSave(form, (dir / "folder.ini").string(), "Settings", "WinMain"), kFalse);
+    EXPECT_TRUE(boxes().empty());
+}
+
+}  // namespace
+}  // namespace wendrix

@@ -1,0 +1,121 @@
+// Where the settings file lives: beside the program when the user can write there, else in
+// the user's configuration folder, starting from the file beside the program.
+#ifndef _WIN32
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+#include "settings/settings_location.h"
+#include "settings_test_support.h"
+
+namespace wendrix {
+namespace {
+
+using testing::readBytes;
+using testing::writeBytes;
+
+class SettingsLocationTest : public testing::DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        if (const char* v = std::getenv("XDG_CONFIG_HOME")) savedXdg = v;
+        config = dir / "home" / "config";
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        app = dir / "app";
+        std::filesystem::create_directories(app);
+        beside = (app / "wendrix.INI").string();
+        perUser = (config / "wendrix" / "wendrix.INI").string();
+    }
+    void TearDown() override {
+        if (savedXdg)
+            ::setenv("XDG_CONFIG_HOME", savedXdg->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        ::chmod(app.c_str(), 0755);
+        DesktopTest::TearDown();
+    }
+
+    // Runs SettingsFileLocation as an unprivileged user (root writes anywhere), with the
+    // program's folder read-only; true when it chose `expected`.
+    bool choosesAsUser(const std::string& expected) {
+        std::filesystem::create_directories(dir / "home");
+        ::chmod((dir / "home").c_str(), 0777);
+        ::chmod(dir.c_str(), 0755);
+        ::chmod(app.c_str(), 0555);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::geteuid() == 0) {
+                const passwd* nobody = ::getpwnam("nobody");
+                const uid_t uid = nobody ? nobody->pw_uid : 65534;
+                const gid_t gid = nobody ? nobody->pw_gid : 65534;
+                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                    ::_exit(99);
+            }
+            ::_exit(SettingsFileLocation(beside) == expected ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    std::optional<std::string> savedXdg;
+    std::filesystem::path config, app;
+    std::string beside, perUser;
+};
+
+TEST_F(SettingsLocationTest, BesideTheProgramWhenItsFolderIsWritable) {
+    EXPECT_EQ(SettingsFileLocation(beside), beside);  // no file yet: the folder decides
+    writeBytes(beside, "[Options]\r\nAlwaysOnTop=0\r\n");
+    EXPECT_EQ(SettingsFileLocation(beside), beside);
+    EXPECT_FALSE(std::filesystem::exists(config));
+    EXPECT_EQ(testing::hiddenFiles(app), 0);  // the probe is gone
+    EXPECT_EQ(readBytes(beside), "[Options]\r\nAlwaysOnTop=0\r\n");
+}
+
+TEST_F(SettingsLocationTest, ReadOnlyProgramFolderMovesToTheUsersFolderWithACopy) {
+    writeBytes(beside, "[Options]\r\nAlwaysOnTop=0\r\n");
+    ::chmod(beside.c_str(), 0444);
+    EXPECT_TRUE(choosesAsUser(perUser));
+    EXPECT_EQ(readBytes(perUser), "[Options]\r\nAlwaysOnTop=0\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(perUser.c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IWUSR);  // the copy can be written
+
+    // Once the user has a file of their own, the one beside the program is not copied again.
+    writeBytes(perUser, "[Options]\r\nAlwaysOnTop=1\r\n");
+    EXPECT_TRUE(choosesAsUser(perUser));
+    EXPECT_EQ(readBytes(perUser), "[Options]\r\nAlwaysOnTop=1\r\n");
+}
+
+TEST_F(SettingsLocationTest, NothingBesideTheProgramStartsEmpty) {
+    EXPECT_TRUE(choosesAsUser(perUser));
+    EXPECT_TRUE(std::filesystem::is_directory(config / "wendrix"));
+    EXPECT_FALSE(std::filesystem::exists(perUser));
+}
+
+TEST_F(SettingsLocationTest, AProgramFolderThatCannotExistMovesToo) {
+    // A regular file where the folder should be: no file can be made there, even by root.
+    writeBytes(dir / "plain", "x");
+    EXPECT_EQ(SettingsFileLocation((dir / "plain" / "wendrix.INI").string()), perUser);
+}
+
+TEST_F(SettingsLocationTest, NoConfigurationFolderKeepsTheFileBesideTheProgram) {
+    writeBytes(dir / "blocker", "x");
+    ::setenv("XDG_CONFIG_HOME", (dir / "blocker").c_str(), 1);  // cannot be made into a folder
+    const std::string unusable = (dir / "plain" / "wendrix.INI").string();
+    writeBytes(dir / "plain", "x");
+    EXPECT_EQ(SettingsFileLocation(unusable), unusable);
+}
+
+}  // namespace
+}  // namespace wendrix
+
+#endif  // _WIN32
