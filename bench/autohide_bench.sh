@@ -124,6 +124,7 @@ printf '  %-52s %8d ms  (median of %d: %s)\n' "AutoHide pass (wendrix_autohide_p
 printf '  %-52s %8d ms\n' "shell loop: xdotool search --name ^T\$ windowunmap" "$loop_ms"
 awk -v pass="$pass_median" -v loop="$loop_ms" 'BEGIN {
   ratio = loop / (pass > 0 ? pass : 1)
-  printf "  speed-up %.1fx (goal 10x): %s\n", ratio, ratio >= 10 ? "met" : "MISSED"
-  exit ratio >= 10 ? 0 : 1
+  met = ratio >= 10
+  printf "  speed-up %.1fx (goal 10x): %s\n", ratio, (met ? "met" : "MISSED")
+  exit (met ? 0 : 1)
 }'

@@ -34,6 +34,10 @@ std::string IniFilePath(const std::string& appPath, const std::string& exeName) 
 }
 
 void Main() {
+    // An error that escapes an event handler is told like every other, never fatal.
+    setUnhandledErrorHandler([](const Form& form, const RuntimeError& e) {
+        ErrReport(form.name(), "Event", e.number(), e.description());
+    });
     try {
         gIniFile = SettingsFileLocation(IniFilePath(App().path, App().exeName));
         std::string command = App().commandLine;

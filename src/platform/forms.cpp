@@ -111,6 +111,31 @@ constexpr int kMenuTwips = 19 * 15;
 
 }  // namespace
 
+namespace {
+std::function<void(const Form&, const RuntimeError&)>& unhandledErrorHandler() {
+    static std::function<void(const Form&, const RuntimeError&)> handler;
+    return handler;
+}
+
+// Runs an event handler for the user's input. A run-time error that no routine trapped
+// must not leave the event loop (it would end the program): it goes to the handler the
+// program installed, which reports it.
+template <class Handler, class... Args>
+void runHandler(const Form& form, const Handler& handler, Args&&... args) {
+    if (!handler) return;
+    try {
+        handler(std::forward<Args>(args)...);
+    } catch (const RuntimeError& e) {
+        if (unhandledErrorHandler()) unhandledErrorHandler()(form, e);
+        else throw;
+    }
+}
+}  // namespace
+
+void setUnhandledErrorHandler(std::function<void(const Form&, const RuntimeError&)> handler) {
+    unhandledErrorHandler() = std::move(handler);
+}
+
 // ---------------------------------------------------------------------------------------
 MenuItem::MenuItem(Form& form, std::string name, std::string caption, Shortcut shortcut)
     : form_(form), name_(std::move(name)), caption_(std::move(caption)), shortcut_(shortcut) {}
@@ -132,7 +157,7 @@ MenuItem& MenuItem::add(std::string name, std::string caption, Shortcut shortcut
     return *items_.back();
 }
 void MenuItem::userClick() {
-    if (enabled_ && !isSeparator() && onClick) onClick();
+    if (enabled_ && !isSeparator()) runHandler(form_, onClick);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -195,7 +220,7 @@ void CommandButton::setPictures(Picture enabled, Picture disabled) {
     changed(Prop::Picture);
 }
 void CommandButton::userClick() {
-    if (enabled() && visible() && onClick) onClick();
+    if (enabled() && visible()) runHandler(form(), onClick);
 }
 
 ImageBox::ImageBox(Form& form, std::string name, int left, int top, int width, int height)
@@ -425,16 +450,12 @@ void ListBox::userSelect(int index) {
     if (index < 0 || index >= listCount()) return;
     if (multiSelect_ != 0) setSelected(index, !items_[static_cast<size_t>(index)].selected);
     else setListIndex(index);
-    if (onClick) onClick();
+    runHandler(form(), onClick);
 }
-void ListBox::userDoubleClick() {
-    if (onDblClick) onDblClick();
-}
-void ListBox::userKeyDown(int keyCode, int shift) {
-    if (onKeyDown) onKeyDown(keyCode, shift);
-}
+void ListBox::userDoubleClick() { runHandler(form(), onDblClick); }
+void ListBox::userKeyDown(int keyCode, int shift) { runHandler(form(), onKeyDown, keyCode, shift); }
 void ListBox::userMouseUp(int button, int shift, double x, double y) {
-    if (onMouseUp) onMouseUp(button, shift, x, y);
+    runHandler(form(), onMouseUp, button, shift, x, y);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -502,13 +523,13 @@ LRESULT ComboBox::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void ComboBox::userEdit(const std::string& text) {
     setText(text);
-    if (onChange) onChange();
+    runHandler(form(), onChange);
 }
 void ComboBox::userPick(int index) {
     if (index < 0 || index >= listCount()) return;
     setListIndex(index);
     setText(items_[static_cast<size_t>(index)].text);
-    if (onClick) onClick();
+    runHandler(form(), onClick);
 }
 
 // ---------------------------------------------------------------------------------------

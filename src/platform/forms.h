@@ -21,7 +21,11 @@
 namespace wendrix {
 
 class Form;
-class Renderer;
+class RuntimeError;
+
+// Where a run-time error goes that escaped an event handler of the user's input (the
+// program reports it); without one it passes on to the renderer.
+void setUnhandledErrorHandler(std::function<void(const Form&, const RuntimeError&)> handler);
 
 // What changed, for the renderer.
 enum class Prop {

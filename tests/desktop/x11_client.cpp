@@ -215,6 +215,7 @@ public:
             }
             if (random() % 4 == 0 && !open.empty()) setTitle(open.back(), "churn renamed " + std::to_string(n));
             if (n % 8 == 0) sync();
+            usleep(1000);  // brisk, but within what a window manager keeps up with
             while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) std::free(e);
             if (xcb_connection_has_error(c_)) return 1;
         }

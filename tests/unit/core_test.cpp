@@ -97,5 +97,17 @@ TEST_F(CoreTest, ClosingTheMainWindowEndsTheProcessOnce) {
     EXPECT_EQ(exitCalls, 2);
 }
 
+TEST_F(CoreTest, AnErrorEscapingAnEventHandlerIsReportedNotFatal) {
+    start();
+    ASSERT_NE(mainWindow(), nullptr);
+    faults::arm("MsgBox", 5, "box failed");  // the locked-clipboard warning cannot be shown
+    ui->clipboardLocked = true;
+    EXPECT_NO_THROW(mainWindow()->mnuEditCopyList.userClick());
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].text.find("\"box failed\", error number 5"), std::string::npos);
+    EXPECT_NE(boxes()[0].text.find("Module: frmMain\rProcedure: Event\r"), std::string::npos);
+    EXPECT_NE(mainWindow(), nullptr);
+}
+
 }  // namespace
 }  // namespace wendrix

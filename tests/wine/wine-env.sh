@@ -1,6 +1,7 @@
 # Wine for the Windows build's tests and runs, sourced by the scripts that need it:
 #   wine_env_start DIR [--display]   a private 32-bit prefix in DIR/prefix (made on first use)
-#                                    and, unless --display, a private Xvfb display
+#                                    and a private Xvfb display; with --display, the
+#                                    caller's display (for a person's own run)
 #   wine_run PROGRAM.exe [ARGS...]   runs a program there; its exit code is the program's
 #   wine_env_stop                    ends the prefix's wineserver and the display
 # Nothing here touches the caller's own Wine prefix or, without --display, their display.
@@ -32,12 +33,14 @@ wine_env_start() {
         export DISPLAY=":$(head -n1 "$fifo")"
     fi
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        echo "Making the Wine prefix $WINEPREFIX"
+        echo "Making the Wine prefix $WINEPREFIX" >&2
         wineboot -i >"$dir/wineboot.log" 2>&1 || { cat "$dir/wineboot.log" >&2; return 1; }
-        # No window manager runs on the private display: Wine must not wait for one (it
-        # would, two seconds at each window hidden or destroyed).
-        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
-            >>"$dir/wineboot.log" 2>&1
+        if [ "$own_display" != --display ]; then
+            # No window manager runs on the private display: Wine must not wait for one
+            # (it would, two seconds at each window hidden or destroyed).
+            wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+                >>"$dir/wineboot.log" 2>&1
+        fi
     fi
     # One wineserver for the whole session, started before the programs.
     wineserver -p >/dev/null 2>&1 || true

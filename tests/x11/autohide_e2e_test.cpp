@@ -140,7 +140,8 @@ TEST_F(AutoHideDesktopTest, ThePassHidesTheListedWindowsAndTheHiddenViewBringsTh
     EXPECT_EQ(mainWindow(), nullptr);
     EXPECT_TRUE(program.ui->boxes.empty());
     EXPECT_TRUE(eventually([&] { return managedTitles() == unlisted(); }));
-    for (const auto& t : kListed) EXPECT_FALSE(observer_->managed(window(t))) << t;
+    // Unmapped at once; out of the window manager's list once it has taken note.
+    for (const auto& t : kListed) EXPECT_TRUE(eventually([&] { return !observer_->managed(window(t)); })) << t;
     EXPECT_TRUE(client_->running()) << "hidden windows' program goes on";
 
     resetProgramState();

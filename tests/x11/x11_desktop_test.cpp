@@ -37,7 +37,7 @@ protected:
             EXPECT_TRUE(eventually([&] {
                 return std::all_of(client->windows.begin(), client->windows.end(),
                                    [&](HWND w) { return observer_->managed(w); });
-            }));
+            }, 15s));
         }
         return client;
     }

@@ -65,8 +65,12 @@ TEST(X11Stress, WalksStayConsistentWhileWindowsComeAndGo) {
     }
     EXPECT_GT(walks, 20);
     EXPECT_GT(acted, 10);
-    // Once the churn is over the desktop holds the panel's window again, and nothing else.
-    EXPECT_TRUE(eventually([&] { return titles(walk(ws), true) == std::vector<std::string>{"tint2"}; }));
+    // Once the churn is over the desktop holds the panel's window again, and nothing else; the
+    // window manager has caught up when it takes a new window.
+    EXPECT_TRUE(eventually([&] { return titles(walk(ws), true) == std::vector<std::string>{"tint2"}; }, 30s));
+    Client after({"--title", "after the churn"});
+    Observer observer;
+    EXPECT_TRUE(eventually([&] { return observer.managed(after.windows[0]); }, 30s));
     EXPECT_EQ(errors.text(), "");
     std::printf("%d walks of up to %zu windows, %d actions on vanishing windows\n", walks, longest, acted);
 }
