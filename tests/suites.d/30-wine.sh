@@ -47,6 +47,19 @@ run_suite() {
 run_suite "Portable suite under Wine" "$BUILD/tests/wendrix_tests.exe"
 run_suite "Windows suite under Wine" "$BUILD/tests/wine/wendrix_win32_tests.exe"
 
+# The profile probe (for comparing another profile engine with the real one) still plays a
+# script: a write, a read of it in another letter case, and a missing key's default.
+echo "--- Profile probe"
+probe_dir=$(mktemp -d "$BUILD/wine/probe.XXXXXX")
+printf 'private-write\tS\tKey\t v \t%s\nprivate-read\ts\tKEY\tdef\t8\t%s\nprivate-read\tS\tNone\tdef\t8\t%s\n' \
+    "$probe_dir/p.ini" "$probe_dir/p.ini" "$probe_dir/p.ini" >"$probe_dir/calls.txt"
+probe_out=$(timeout 60 wine "$BUILD/tests/wine/wendrix_profile_probe.exe" "$probe_dir/calls.txt" | tr -d '\r')
+rm -rf "$probe_dir"
+if [ "$probe_out" != "$(printf '1\n1\tv\\x00\\xFF\n3\tdef\\x00\\xFF')" ]; then
+    echo "the profile probe answered: $probe_out" >&2
+    status=1
+fi
+
 echo "Wine suite: build $((built - started))s, prefix and display $((ready - built))s," \
      "tests $((SECONDS - ready))s, in all $((SECONDS - started))s"
 exit $status

@@ -17,9 +17,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/qt/qt_toolkit.h"
 
@@ -101,10 +103,12 @@ public:
                          : model.multiSelect() == 1 ? QAbstractItemView::MultiSelection
                                                     : QAbstractItemView::ExtendedSelection);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setItemDelegate(new ExtentDelegate(this));
     }
     void setExtent(int pixels) {
+        if (pixels == extent_) return;
         extent_ = pixels;
-        updateGeometries();
+        doItemsLayout();
     }
 
 protected:
@@ -128,19 +132,30 @@ protected:
         QListWidget::mouseDoubleClickEvent(event);
         view_.listDoubleClick(model_);
     }
-    void updateGeometries() override {
-        QListWidget::updateGeometries();
-        QScrollBar* bar = horizontalScrollBar();
-        const int page = viewport()->width();
-        bar->setRange(0, std::max(0, extent_ - page));
-        bar->setPageStep(std::max(1, page));
-    }
 
 private:
+    // Every item is as wide as the extent. The view stretches items to its own width, so
+    // without an extent (width 1) nothing scrolls sideways, and with one the range is the
+    // extent less the view's width.
+    class ExtentDelegate : public QStyledItemDelegate {
+    public:
+        explicit ExtentDelegate(ListBoxWidget* list) : QStyledItemDelegate(list), list_(*list) {}
+        QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+            QSize size = QStyledItemDelegate::sizeHint(option, index);
+            size.setWidth(std::max(1, list_.extent_));
+            return size;
+        }
+
+    private:
+        ListBoxWidget& list_;
+    };
+
     FormView& view_;
     ListBox& model_;
     int extent_ = 0;
 };
+
+constexpr qreal kDesignPointSize = 8.25;
 
 QIcon iconOf(const Picture& picture) { return QIcon(QPixmap::fromImage(toImage(picture))); }
 
@@ -202,6 +217,10 @@ private:
 FormView::FormView(QtToolkit& kit, Form& form)
     : kit_(kit), form_(&form), window_(new FormWindow(*this)), client_(new ClientArea(*this, window_)) {
     window_->setWindowTitle(toQt(form.caption()));
+    // The desktop's font family at the size the forms were laid out for.
+    QFont font = window_->font();
+    font.setPointSizeF(kDesignPointSize);
+    window_->setFont(font);
     applyWindowFlags();
     applyIcon();
     if (form.picture()) background_ = toImage(*form.picture());
@@ -393,7 +412,7 @@ void FormView::showNow() {
         if (QWidget* owner = transientOwner()) {
             window_->winId();  // the native window, to name its owner
             if (window_->windowHandle() && owner->windowHandle())
-                window_->windowHandle()->setTransientParent(owner->windowHandle());
+                {} // window_->windowHandle()->setTransientParent(owner->windowHandle());
         }
     }
     window_->show();
@@ -462,6 +481,7 @@ void FormView::paintClient(QPainter& painter) {
 }
 
 bool FormView::routeKey(QKeyEvent* event, QWidget* receiver) {
+    fprintf(stderr, "routeKey %x receiver=%s form=%p\n", event->key(), receiver->metaObject()->className(), (void*)form_);
     if (!form_) return false;
     const int key = event->key();
     if (key == Qt::Key_Escape) {
@@ -562,7 +582,6 @@ FormView::ControlView& FormView::createControl(Control& control) {
     case Control::Kind::Label: {
         auto* label = new QLabel(client_);
         label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
         view.widget = label;
         break;
     }
@@ -643,9 +662,6 @@ void FormView::connectCombo(ComboBox& combo, QComboBox& widget) {
 }
 
 void FormView::applyControlLook(ControlView& view) {
-    for (Prop p : {Prop::Caption, Prop::Geometry, Prop::Enabled, Prop::Visible, Prop::ToolTip,
-                   Prop::Picture, Prop::Items, Prop::Other})
-        applyControl(view, p);
     if (view.control->bold()) {
         QFont font = view.widget->font();
         font.setBold(true);
@@ -667,6 +683,9 @@ void FormView::applyControlLook(ControlView& view) {
             button->setPalette(palette);
         }
     }
+    for (Prop p : {Prop::Caption, Prop::Geometry, Prop::Enabled, Prop::Visible, Prop::ToolTip,
+                   Prop::Picture, Prop::Items, Prop::Other})
+        applyControl(view, p);
 }
 
 void FormView::controlChanged(Control& control, Prop what) {
@@ -684,9 +703,10 @@ void FormView::applyControl(ControlView& view, Prop what) {
     QWidget* widget = view.widget;
     switch (what) {
     case Prop::Caption:
-        if (control.kind() == Control::Kind::Label)
+        if (control.kind() == Control::Kind::Label) {
             static_cast<QLabel*>(widget)->setText(toQt(static_cast<Label&>(control).caption()));
-        else if (control.kind() == Control::Kind::CommandButton)
+            applyGeometry(view);
+        } else if (control.kind() == Control::Kind::CommandButton)
             static_cast<QPushButton*>(widget)->setText(toQt(static_cast<CommandButton&>(control).caption()));
         break;
     case Prop::Geometry: applyGeometry(view); break;
@@ -740,7 +760,23 @@ void FormView::applyControl(ControlView& view, Prop what) {
 
 void FormView::applyGeometry(ControlView& view) {
     const Control& c = *view.control;
-    view.widget->setGeometry(units().rect(c.left(), c.top(), c.width(), c.height()));
+    QRect rect = units().rect(c.left(), c.top(), c.width(), c.height());
+    if (c.kind() == Control::Kind::Label) {
+        // The desktop's font is not the one the form was laid out with: a one-line label
+        // grows to show its whole text, away from the side it is aligned to.
+        auto* label = static_cast<QLabel*>(view.widget);
+        const bool oneLine = rect.height() < 2 * label->fontMetrics().lineSpacing();
+        label->setWordWrap(!oneLine);
+        const int missing = oneLine ? label->sizeHint().width() - rect.width() : 0;
+        if (missing > 0) {
+            switch (static_cast<const Label&>(c).alignment()) {
+            case Label::Alignment::Right: rect.setLeft(rect.left() - missing); break;
+            case Label::Alignment::Center: rect.adjust(-missing / 2, 0, missing - missing / 2, 0); break;
+            default: rect.setWidth(rect.width() + missing); break;
+            }
+        }
+    }
+    view.widget->setGeometry(rect);
     if (c.kind() == Control::Kind::ComboBox) mirrorListExtras(view);
 }
 

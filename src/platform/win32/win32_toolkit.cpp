@@ -484,8 +484,9 @@ void Win32Toolkit::State::refill(ControlWindow& cw) {
     for (const auto& item : list.items())
         SendMessageA(cw.hwnd, combo ? CB_ADDSTRING : LB_ADDSTRING, 0,
                      reinterpret_cast<LPARAM>(item.text.c_str()));
-    syncSelection(cw);
+    // The list keeps its scroll position; the selection then scrolls into view.
     syncListExtras(cw);
+    syncSelection(cw);
     if (list.redrawEnabled()) {
         SendMessageA(cw.hwnd, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(cw.hwnd, nullptr, TRUE);
@@ -503,12 +504,13 @@ void Win32Toolkit::State::syncSelection(ControlWindow& cw) {
     auto& list = static_cast<ListBox&>(*cw.control);
     if (list.multiSelect() == 0) {
         SendMessageA(cw.hwnd, LB_SETCURSEL, static_cast<WPARAM>(list.listIndex()), 0);
-        return;
+    } else {
+        SendMessageA(cw.hwnd, LB_SETSEL, FALSE, -1);
+        for (int i = 0; i < list.listCount(); ++i)
+            if (list.items()[static_cast<size_t>(i)].selected) SendMessageA(cw.hwnd, LB_SETSEL, TRUE, i);
+        if (list.listIndex() >= 0) SendMessageA(cw.hwnd, LB_SETCARETINDEX, list.listIndex(), FALSE);
     }
-    SendMessageA(cw.hwnd, LB_SETSEL, FALSE, -1);
-    for (int i = 0; i < list.listCount(); ++i)
-        if (list.items()[static_cast<size_t>(i)].selected) SendMessageA(cw.hwnd, LB_SETSEL, TRUE, i);
-    if (list.listIndex() >= 0) SendMessageA(cw.hwnd, LB_SETCARETINDEX, list.listIndex(), FALSE);
+    reportTopIndex(cw);  // selecting may have scrolled the list
 }
 
 void Win32Toolkit::State::syncComboText(ControlWindow& cw) {

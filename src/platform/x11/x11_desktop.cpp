@@ -10,6 +10,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/posix/session_exit.h"
 #include "platform/posix/start_program.h"
 #include "platform/text.h"
 #include "platform/win_constants.h"
@@ -460,7 +461,9 @@ UINT X11Desktop::GlobalCompact(DWORD) {
     return 0;
 }
 
-BOOL X11Desktop::ExitWindowsEx(UINT, DWORD) { return 0; }
+// Logoff, shutdown and restart go through the login manager, not the X server. No test calls
+// this on a real desktop: the system helpers are checked on the sim backend.
+BOOL X11Desktop::ExitWindowsEx(UINT flags, DWORD) { return sessionExit(flags) ? 1 : 0; }
 
 bool X11Desktop::StartProgram(const std::string& commandLine, int) {
     return startProgramPosix(commandLine);

@@ -1,0 +1,120 @@
+// The task commands of the main window against real client windows on the test desktop
+// (Xvfb, openbox, tint2). The forms are headless; their windows are real ones.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "core/app.h"
+#include "core/test_reset.h"
+#include "platform/app_info.h"
+#include "platform/faults.h"
+#include "platform/headless/headless_toolkit.h"
+#include "platform/toolkit.h"
+#include "platform/window_system.h"
+#include "platform/x11/x11_desktop.h"
+#include "ui/main/frm_main.h"
+#include "x11_test_support.h"
+
+namespace wendrix::x11test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TaskCommandsX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testDisplay()) GTEST_SKIP() << "runs on the test desktop (tests/desktop/x11-session.sh)";
+        observer_ = std::make_unique<Observer>();
+        desktop_ = std::make_shared<X11Desktop>(testDisplay());
+        ui_ = std::make_shared<HeadlessToolkit>();
+        setWindowSystem(desktop_);
+        setToolkit(ui_);
+        faults::clear();
+        char folder[] = "/tmp/wendrix-tasks-x11.XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir_ = folder;
+        App() = AppInfo{};
+        App().path = dir_.string();
+        App().exeName = "wendrix";
+        endProcess = [](int) {};
+        resetProgramState();
+        client_ = std::make_unique<Client>(std::vector<std::string>{"--title", "Ärger – 日本語", "--title", "Plain Client"});
+        ASSERT_EQ(client_->windows.size(), 2u);
+        for (HWND h : client_->windows) ASSERT_TRUE(eventually([&] { return observer_->managed(h); }));
+        Main();
+        ASSERT_NE(mainWindow(), nullptr);
+    }
+
+    void TearDown() override {
+        if (!desktop_) return;
+        resetProgramState();
+        client_.reset();
+        setToolkit(nullptr);
+        setWindowSystem(nullptr);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    FrmMain& main() { return *mainWindow(); }
+    std::vector<std::string> listed() {
+        std::vector<std::string> out;
+        for (const auto& item : main().lstTaskList.items()) out.push_back(item.text);
+        return out;
+    }
+    bool listedNow(const std::string& title) {
+        const auto items = listed();
+        return std::find(items.begin(), items.end(), title) != items.end();
+    }
+    bool select(const std::string& title) {
+        const auto items = listed();
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i] == title) {
+                main().lstTaskList.userSelect(static_cast<int>(i));
+                return true;
+            }
+        return false;
+    }
+
+    std::unique_ptr<Observer> observer_;
+    std::shared_ptr<X11Desktop> desktop_;
+    std::shared_ptr<HeadlessToolkit> ui_;
+    std::unique_ptr<Client> client_;
+    fs::path dir_;
+};
+
+TEST_F(TaskCommandsX11Test, HideAndUnhideARealWindowFromTheMainWindow) {
+    const HWND window = client_->windows[0];
+    // The visible list holds the clients, not our own window.
+    EXPECT_TRUE(listedNow("Ärger – 日本語"));
+    EXPECT_FALSE(listedNow("Ketravo Wendrix"));
+
+    ASSERT_TRUE(select("Ärger – 日本語"));
+    main().cmdHideTask.userClick();
+    EXPECT_TRUE(eventually([&] { return !observer_->managed(window); }));
+    EXPECT_TRUE(client_->running());
+    EXPECT_FALSE(listedNow("Ärger – 日本語"));
+
+    main().mnuViewHiddenTasks.userClick();
+    ASSERT_TRUE(select("Ärger – 日本語"));
+    main().lstTaskList.userKeyDown(45);  // Insert
+    EXPECT_TRUE(eventually([&] { return observer_->managed(window); }));
+    EXPECT_FALSE(listedNow("Ärger – 日本語"));
+    EXPECT_TRUE(ui_->boxes.empty());
+}
+
+TEST_F(TaskCommandsX11Test, PropertiesNameTheClientsProgramAndBringToTopActivates) {
+    ASSERT_TRUE(select("Plain Client"));
+    main().mnuViewTaskProperties.userClick();
+    ASSERT_EQ(ui_->boxes.size(), 1u);
+    EXPECT_EQ(ui_->boxes[0].text, "The path and file name for the selected task is\r\n" +
+                                      fs::canonical(Client::path()).string());
+    EXPECT_EQ(ui_->boxes[0].caption, "Task Properties");
+
+    main().mnuViewBringTaskToTop.userClick();
+    EXPECT_TRUE(eventually([&] { return observer_->activeWindow() == client_->windows[1]; }));
+}
+
+}  // namespace
+}  // namespace wendrix::x11test
