@@ -44,6 +44,7 @@ now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 managed() { wmctrl -l 2>/dev/null | wc -l; }
 at_most() { [ "$(managed)" -le "$1" ]; }
 at_least() { [ "$(managed)" -ge "$1" ]; }
+all_viewable() { [ "$(xdotool search --onlyvisible --name '^Bench Window ' 2>/dev/null | wc -l)" -ge "$windows" ]; }
 wait_until() {  # tenths of a second, then a test
   local tenths=$1 i; shift
   for ((i = 0; i < tenths; i++)); do "$@" && return 0; sleep 0.1; done
@@ -62,8 +63,8 @@ open_windows() {
   client_pid=$!
   wait_until 600 at_least "$windows" || { echo "autohide_bench: windows did not open" >&2; exit 1; }
   # Listed as clients before openbox has mapped every frame: a window unmapped before that
-  # would be mapped again. Let the window manager settle.
-  sleep 1
+  # would be mapped again. Wait until every one is on screen.
+  wait_until 600 all_viewable || { echo "autohide_bench: windows did not show" >&2; exit 1; }
 }
 
 # The titles to hide, spread over the desktop's windows, and the settings file naming them.

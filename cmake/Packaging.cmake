@@ -1,4 +1,5 @@
 # Installation and packages: a .deb for Linux, a .zip for Windows.
+#   cmake --build build/linux && cpack --config build/linux/CPackConfig.cmake
 include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME "wendrix")
@@ -6,7 +7,8 @@ set(CPACK_PACKAGE_VENDOR "Ketravo Wendrix developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "List, hide, unhide and raise the desktop's windows")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Ketravo Wendrix developers <wendrix@localhost>")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://localhost/wendrix")
+# Packages carry the program without its symbols.
+set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   install(TARGETS Wendrix RUNTIME DESTINATION .)
@@ -15,29 +17,72 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME "Wendrix-${PROJECT_VERSION}-win32")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
-  install(TARGETS wendrix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES packaging/linux/wendrix.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES packaging/linux/wendrix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES packaging/linux/wendrix-autohide.desktop
-          DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/res/icons/wendrix.svg)
-    install(FILES res/icons/wendrix.svg
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-  endif()
-  foreach(_size 16 32 48 64 128 256)
-    if(EXISTS ${PROJECT_SOURCE_DIR}/res/icons/wendrix-${_size}.png)
-      install(FILES res/icons/wendrix-${_size}.png
-              DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps
-              RENAME wendrix.png)
-    endif()
+  set(_linux ${PROJECT_SOURCE_DIR}/packaging/linux)
+  # Debian's documentation folder is named after the package.
+  set(_docdir ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME})
+
+  # The man page and the changelog go in compressed, as Debian's policy wants them; gzip -n
+  # keeps the file's name and time out of the archive, so the package builds reproducibly.
+  set(_gzipped)
+  foreach(_file wendrix.1 changelog)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/${_file}.gz
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+                       COMMAND gzip -9n -c ${_linux}/${_file} > ${CMAKE_BINARY_DIR}/packaging/${_file}.gz
+                       DEPENDS ${_linux}/${_file} VERBATIM)
+    list(APPEND _gzipped ${CMAKE_BINARY_DIR}/packaging/${_file}.gz)
   endforeach()
+  add_custom_target(wendrix_packaging_docs ALL DEPENDS ${_gzipped})
+
+  install(TARGETS wendrix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${_linux}/wendrix.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/wendrix.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${_linux}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${_docdir})
+  install(FILES ${_linux}/wendrix-autohide.desktop DESTINATION ${_docdir}/examples)
+  install(FILES ${PROJECT_SOURCE_DIR}/res/icons/wendrix.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  foreach(_size 16 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/res/icons/wendrix-${_size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps
+            RENAME wendrix.png)
+  endforeach()
+
   set(CPACK_GENERATOR "DEB")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION "x11")
-  # The shared libraries' packages, found from the executable's dependencies.
+  # The extended description; CPack puts the summary above it.
+  set(CPACK_PACKAGE_DESCRIPTION "Ketravo Wendrix lists the top-level windows of an X11 desktop, the
+visible or the hidden ones, and hides a window (it leaves the screen and
+the taskbar while its program keeps running), unhides it, raises it or
+names the program behind it. Started with /AUTOHIDE it hides every window
+on its AutoHide list and ends, for use at log-in.")
+  # The shared libraries' packages, found from the executable's dependencies by
+  # dpkg-shlibdeps (package dpkg-dev).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # The xcb platform plugin is a separate package that Qt loads at run time.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+
+  # Qt loads its xcb platform plugin at run time, so no library dependency names the package
+  # that carries it: qt6-qpa-plugins on some releases, libqt6gui6 itself on others. Ask dpkg
+  # which package holds the plugin this build's Qt would load.
+  if(WENDRIX_QT)
+    find_package(Qt6 QUIET COMPONENTS Gui)
+    if(TARGET Qt6::QXcbIntegrationPlugin)
+      get_target_property(_plugin Qt6::QXcbIntegrationPlugin LOCATION)
+      get_target_property(_gui Qt6::Gui LOCATION)
+      set(_owners)
+      foreach(_file ${_plugin} ${_gui})
+        execute_process(COMMAND dpkg-query -S ${_file} OUTPUT_VARIABLE _owner
+                        ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+        string(REGEX REPLACE "[:,].*" "" _owner "${_owner}")
+        list(APPEND _owners "${_owner}")
+      endforeach()
+      list(GET _owners 0 _plugin_package)
+      list(GET _owners 1 _gui_package)
+      if(_plugin_package STREQUAL "")
+        message(STATUS "Packaging: no Debian package holds ${_plugin}; the .deb cannot name it")
+      elseif(NOT _plugin_package STREQUAL _gui_package)
+        set(CPACK_DEBIAN_PACKAGE_DEPENDS "${_plugin_package}")
+      endif()
+    endif()
+  endif()
 endif()
 
 include(CPack)

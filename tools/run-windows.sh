@@ -17,6 +17,7 @@ cp "$BUILD/src/app/win32/Wendrix.exe" "$RUN_DIR/"
 # shellcheck source=../tests/wine/wine-env.sh
 source tests/wine/wine-env.sh
 trap wine_env_stop EXIT
+trap 'exit 130' INT TERM HUP  # so that the cleanup runs on these too
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     # A person's run: a prefix of its own (not the tests'), windows managed by their desktop.

@@ -1,5 +1,6 @@
 #include "platform/app_info.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace wendrix {
@@ -20,6 +21,11 @@ std::function<std::tm()> clockNow = [] {
     return local;
 };
 
-std::function<void(int)> endProcess = [](int exitCode) { std::exit(exitCode); };
+// At once, without static destructors: AppExit runs inside an event handler, with the forms
+// and the toolkit still on the call stack, and destroying them there crashed the program.
+std::function<void(int)> endProcess = [](int exitCode) {
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+};
 
 }  // namespace wendrix

@@ -111,5 +111,33 @@ TEST_F(QtFacilitiesTest, ScreenIsInTwipsAtTheLogicalResolution) {
     EXPECT_EQ(s.heightTwips, screen->geometry().height() * s.twipsPerPixelY);
 }
 
+TEST_F(QtFacilitiesTest, EventLoopRunsUntilQuit) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        kit->quit();
+    });
+    kit->runEventLoop();
+    EXPECT_TRUE(ran);
+}
+
+// Native handles only where the desktop is X11; elsewhere the form has an own window of the
+// window-system backend (here the sim desktop's).
+TEST_F(QtFacilitiesTest, WithoutXcbAFormAsksTheBackendForItsWindow) {
+    int argc = 1;
+    char name[] = "wendrix";
+    char* argv[] = {name, nullptr};
+    auto native = std::make_shared<QtToolkit>(argc, argv, true);
+    setToolkit(native);
+    Form form("frmNative", "Native", 3000, 2000);
+    form.load();
+    ASSERT_NE(form.hWnd(), 0u);
+    ASSERT_NE(desk->window(form.hWnd()), nullptr);
+    EXPECT_TRUE(desk->window(form.hWnd())->own);
+    EXPECT_NE(native->formWidget(form), nullptr);
+    form.unload();
+    setToolkit(kit);
+}
+
 }  // namespace
 }  // namespace wendrix

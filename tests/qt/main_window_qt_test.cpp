@@ -52,6 +52,9 @@ TEST_F(QtMainWindowTest, OpensWithTheCaptionLabelListAndMenus) {
     EXPECT_EQ(widget<QLabel>(main().lblTaskList)->text(), "Visible &Task List:");
     EXPECT_EQ(widget<QLabel>(main().lblTasks)->text(), "(Tasks: 2)");
     EXPECT_TRUE(widget<QLabel>(main().lblTasks)->alignment() & Qt::AlignRight);
+    // Transparent: the background picture shows through.
+    EXPECT_FALSE(widget<QLabel>(main().lblTaskList)->autoFillBackground());
+    EXPECT_EQ(widget<QLabel>(main().lblTaskList)->buddy(), list);
     // The model's sorted order, never Qt's.
     EXPECT_FALSE(list->isSortingEnabled());
     EXPECT_EQ(shown(), (QStringList{"Calculator", "Notepad"}));

@@ -240,6 +240,72 @@ TEST_F(QtRendererTest, ComboBoxEditIsChangeAndPickIsClick) {
     EXPECT_EQ(clicks, 1);
 }
 
+// The window's geometry and state go both ways, and activate() brings a form forward.
+TEST_F(QtRendererTest, GeometryAndWindowStateGoBothWays) {
+    const ScreenInfo s = kit->screen();
+    Form first("frmFirst", "First", 3000, 2000);
+    Form form("frmSizable", "Sizable", 3000, 2000);
+    int resizes = 0;
+    form.onResize = [&] { ++resizes; };
+    first.show();
+    form.show();
+    settle();
+    QWidget* w = window(form);
+    ASSERT_NE(w, nullptr);
+
+    form.move(150 * s.twipsPerPixelX, 90 * s.twipsPerPixelY, 4500, 3000);
+    EXPECT_EQ(w->frameGeometry(), QRect(150, 90, 4500 / s.twipsPerPixelX, 3000 / s.twipsPerPixelY));
+    EXPECT_EQ(form.width(), 4500);  // the model keeps its twips
+
+    w->move(40, 30);
+    settle();
+    EXPECT_EQ(form.left(), 40 * s.twipsPerPixelX);
+    EXPECT_EQ(form.top(), 30 * s.twipsPerPixelY);
+
+    resizes = 0;
+    form.setWindowState(Form::State::Maximized);
+    settle();
+    EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
+    w->setWindowState(Qt::WindowMinimized);
+    settle();
+    EXPECT_EQ(form.windowState(), Form::State::Minimized);
+    w->setWindowState(Qt::WindowNoState);
+    settle();
+    EXPECT_EQ(form.windowState(), Form::State::Normal);
+    EXPECT_GE(resizes, 3);
+
+    form.activate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }));
+    first.activate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window(first); }));
+}
+
+TEST_F(QtRendererTest, MultiSelectListTogglesItems) {
+    Form form("frmMulti", "Multi", 3000, 3000);
+    auto& list = form.add<ListBox>("lstMulti", 120, 120, 2000, 2000, false);
+    list.setMultiSelect(1);
+    int clicks = 0;
+    list.onClick = [&] { ++clicks; };
+    for (const char* text : {"one", "two", "three"}) list.addItem(text);
+    form.show();
+    settle();
+    auto* w = widget<QListWidget>(list);
+    ASSERT_NE(w, nullptr);
+    auto click = [&](int row) {
+        QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, w->visualItemRect(w->item(row)).center());
+    };
+    click(0);
+    click(2);
+    EXPECT_TRUE(list.selected(0));
+    EXPECT_FALSE(list.selected(1));
+    EXPECT_TRUE(list.selected(2));
+    click(0);
+    EXPECT_FALSE(list.selected(0));
+    EXPECT_EQ(clicks, 3);
+    list.setSelected(-1, false);
+    EXPECT_TRUE(w->selectedItems().isEmpty());
+}
+
 // Unloaded from its own button's handler, the form's widgets go once the handler is over.
 TEST_F(QtRendererTest, UnloadingFromAHandlerOfTheFormDeletesItsWidgetsLater) {
     auto form = std::make_unique<Form>("frmSelf", "Self", 3000, 2000);

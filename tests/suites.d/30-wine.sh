@@ -25,6 +25,7 @@ cleanup() {
     [ -n "$program_dir" ] && rm -rf "$program_dir"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM HUP  # so that the cleanup runs on these too
 wine_env_start "$BUILD/wine"
 ready=$SECONDS
 
@@ -57,6 +58,16 @@ probe_out=$(timeout 60 wine "$BUILD/tests/wine/wendrix_profile_probe.exe" "$prob
 rm -rf "$probe_dir"
 if [ "$probe_out" != "$(printf '1\n1\tv\\x00\\xFF\n3\tdef\\x00\\xFF')" ]; then
     echo "the profile probe answered: $probe_out" >&2
+    status=1
+fi
+
+# Our Linux profile engine against the real profile calls, on the same operations and files.
+echo "--- Profile engine against the Windows profile calls"
+linux_diff=${BUILD_DIR:-$ROOT/build/linux}/tests/wine/profile_diff/profile_diff
+if [ -x "$linux_diff" ]; then
+    bash tests/wine/profile_diff/compare.sh "$linux_diff" "$BUILD/tests/wine/profile_diff/profile_diff.exe" || status=1
+else
+    echo "$linux_diff is missing" >&2
     status=1
 fi
 

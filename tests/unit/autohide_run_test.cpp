@@ -60,7 +60,11 @@ TEST_F(AutoHideRunTest, WithoutAListNothingHappens) {
 }
 
 TEST_F(AutoHideRunTest, EachListedTitleIsHiddenInKeyOrderWhateverTheGaps) {
+    // A stored title longer than a read gives back is looked up by its first 191 characters.
+    const std::string longTitle(250, 'x');
+    const HWND longWindow = desk->addWindow(longTitle.substr(0, 191));
     writeIni("[AutoHide]\r\n"
+             "Program12=" + longTitle + "\r\n"
              "Program3=Notepad\r\n"
              "Program1=NOT USED\r\n"
              "Program7=  calculator  \r\n"  // the read drops the blanks; the lookup ignores case
@@ -70,6 +74,7 @@ TEST_F(AutoHideRunTest, EachListedTitleIsHiddenInKeyOrderWhateverTheGaps) {
     start("/autohide");
     EXPECT_FALSE(visible(notepad));
     EXPECT_FALSE(visible(calculator));
+    EXPECT_FALSE(visible(longWindow));
     EXPECT_TRUE(visible(shell));
     EXPECT_TRUE(boxes().empty());
     expectEndedWithoutAWindow();

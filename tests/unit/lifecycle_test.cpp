@@ -90,6 +90,14 @@ TEST_F(LifecycleTest, WithoutASettingsFileTheDefaultsApplyAndExitWritesWhatTheyA
     EXPECT_EQ(stored("Options", "SaveWindowPosition"), "<none>");
 }
 
+TEST_F(LifecycleTest, TheInsertKeyHintIsNeverDoubled) {
+    FrmMain form;
+    form.load();
+    form.unload();
+    form.load();
+    EXPECT_EQ(form.mnuEditUnhideTask.caption(), "&Unhide Task\tIns");
+}
+
 TEST_F(LifecycleTest, ClosingMinimizedSavesAlwaysOnTopButNotThePosition) {
     writeIni("[Settings]\r\nWinMain=300, 200, 5000, 4000\r\n");
     start();

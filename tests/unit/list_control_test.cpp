@@ -28,13 +28,42 @@ protected:
 };
 
 TEST_F(ListControlTest, SortedInsertIgnoresCaseAndKeepsTheModelOrder) {
-    fill(sorted, {"notepad", "Calculator", "explorer", "Écran", "écran", "Beta"});
+    fill(sorted, {"notepad", "Calculator", "explorer", "Beta", "NOTEPAD"});
+    // A duplicate in other letter case goes before the equal item the search meets.
     EXPECT_EQ(titles(sorted), (std::vector<std::string>{"Beta", "Calculator", "explorer",
-                                                        "notepad", "écran", "Écran"}));
+                                                        "NOTEPAD", "notepad"}));
     // LB_ADDSTRING answers the index it took; LB_INSERTSTRING never sorts.
     EXPECT_EQ(send(sorted, LB_ADDSTRING, 0, "Alpha"), 0);
-    EXPECT_EQ(send(sorted, LB_INSERTSTRING, static_cast<WPARAM>(-1), "aaa"), 7);
+    EXPECT_EQ(send(sorted, LB_INSERTSTRING, static_cast<WPARAM>(-1), "aaa"), 6);
     EXPECT_EQ(send(sorted, LB_INSERTSTRING, 99, "x"), LB_ERR);
+}
+
+#ifndef _WIN32
+// UTF-8 text on Linux: every letter's case is ignored, and the order is by code point. (On
+// Windows the ANSI code page and the system's own comparison decide.)
+TEST_F(ListControlTest, NonAsciiLettersSortAndMatchInAnyCase) {
+    fill(sorted, {"notepad", "Écran", "écran", "Beta"});
+    EXPECT_EQ(titles(sorted), (std::vector<std::string>{"Beta", "notepad", "écran", "Écran"}));
+    EXPECT_EQ(send(sorted, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), "ÉCRAN"), 2);
+    EXPECT_EQ(send(sorted, LB_FINDSTRING, static_cast<WPARAM>(-1), "éc"), 2);
+}
+#endif
+
+TEST_F(ListControlTest, EmptySearchTextFindsNothingAndKeepsTheSelection) {
+    fill(list, {"", "Notepad"});
+    list.setListIndex(1);
+    for (UINT msg : {LB_FINDSTRINGEXACT, LB_FINDSTRING, LB_SELECTSTRING})
+        EXPECT_EQ(send(list, msg, static_cast<WPARAM>(-1), ""), LB_ERR) << msg;
+    EXPECT_EQ(list.listIndex(), 1);
+    fill(combo, {"a"});
+    EXPECT_EQ(send(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), ""), CB_ERR);
+}
+
+TEST_F(ListControlTest, PrefixSearchLooksInsideDirectoryAndDriveEntries) {
+    fill(list, {"[docs]", "[-c-]", "notes.txt"});
+    EXPECT_EQ(send(list, LB_FINDSTRING, static_cast<WPARAM>(-1), "do"), 0);
+    EXPECT_EQ(send(list, LB_FINDSTRING, static_cast<WPARAM>(-1), "C"), 1);
+    EXPECT_EQ(send(list, LB_FINDSTRING, static_cast<WPARAM>(-1), "no"), 2);
 }
 
 TEST_F(ListControlTest, FindStringExactMatchesWholeTextsInAnyCase) {

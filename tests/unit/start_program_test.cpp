@@ -1,3 +1,5 @@
+// Splitting a command line and starting a program without a shell (the POSIX side).
+#ifndef _WIN32
 #include "platform/posix/start_program.h"
 
 #include <gtest/gtest.h>
@@ -88,3 +90,5 @@ TEST(StartProgramPosix, FailsForAMissingProgramOrABrokenLine) {
 
 }  // namespace
 }  // namespace wendrix
+
+#endif  // _WIN32

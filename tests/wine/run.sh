@@ -13,5 +13,6 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # shellcheck source=wine-env.sh
 source "$ROOT/tests/wine/wine-env.sh"
 trap wine_env_stop EXIT
+trap 'exit 130' INT TERM HUP  # so that the cleanup runs on these too
 wine_env_start "$ROOT/build/windows/wine"
 wine "$@"

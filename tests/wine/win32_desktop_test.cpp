@@ -157,6 +157,13 @@ TEST_F(Win32DesktopTest, ClientCoordinatesFollowTheWindow) {
     EXPECT_EQ(p.y, 9);
 }
 
+TEST_F(Win32DesktopTest, TheSystemWideCallsAnswer) {
+    EXPECT_EQ(desktop.GetDesktopWindow(), fromNative(GetDesktopWindow()));
+    desktop.ArrangeIconicWindows(desktop.GetDesktopWindow());
+    desktop.GlobalCompact(0xFFFFFFFFu);
+    EXPECT_EQ(desktop.FindWindowA("No Such Class", ""), 0u);
+}
+
 TEST_F(Win32DesktopTest, ClosingAnOwnWindowUnloadsItsForm) {
     auto backend = wendrix::makeWin32Desktop();
     wendrix::setWindowSystem(backend);

@@ -142,6 +142,9 @@ TEST_F(Win32ToolkitTest, AFormIsARealTopLevelWindowOfTheDesktop) {
     const wendrix::ScreenInfo screen = kit->screen();
     EXPECT_EQ(form->clientWidth() / screen.twipsPerPixelX, client.right);
     EXPECT_EQ(form->clientHeight() / screen.twipsPerPixelY, client.bottom);
+    // A form without an icon of its own shows the program's, and its Icon says so.
+    ASSERT_TRUE(form->icon().has_value());
+    EXPECT_EQ(form->icon()->width, 32);
 }
 
 TEST_F(Win32ToolkitTest, TwipsFollowTheScreensResolution) {
@@ -194,6 +197,12 @@ TEST_F(Win32ToolkitTest, AListRefillsOncePerBurstOfChanges) {
     pump();
     EXPECT_EQ(form->list.repaintCount(), before + 1);
     EXPECT_EQ(SendMessageA(native(form->list), LB_GETCOUNT, 0, 0), 200);
+    // Selecting scrolls the item into view, and the model's TopIndex follows.
+    form->list.setListIndex(150);
+    EXPECT_GT(form->list.topIndex(), 100);
+    EXPECT_EQ(SendMessageA(native(form->list), LB_GETTOPINDEX, 0, 0), form->list.topIndex());
+    form->list.setTopIndex(10);
+    EXPECT_EQ(SendMessageA(native(form->list), LB_GETTOPINDEX, 0, 0), 10);
 }
 
 TEST_F(Win32ToolkitTest, MenusMirrorCaptionsChecksAndEnabledStates) {

@@ -21,7 +21,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/qt/qt_toolkit.h"
 
@@ -155,7 +154,13 @@ private:
     int extent_ = 0;
 };
 
-constexpr qreal kDesignPointSize = 8.25;
+// The desktop's font family at the size the forms were laid out for.
+QFont designFont(bool bold) {
+    QFont font = QApplication::font();
+    font.setPointSizeF(8.25);
+    font.setBold(bold);
+    return font;
+}
 
 QIcon iconOf(const Picture& picture) { return QIcon(QPixmap::fromImage(toImage(picture))); }
 
@@ -217,10 +222,7 @@ private:
 FormView::FormView(QtToolkit& kit, Form& form)
     : kit_(kit), form_(&form), window_(new FormWindow(*this)), client_(new ClientArea(*this, window_)) {
     window_->setWindowTitle(toQt(form.caption()));
-    // The desktop's font family at the size the forms were laid out for.
-    QFont font = window_->font();
-    font.setPointSizeF(kDesignPointSize);
-    window_->setFont(font);
+    window_->setFont(designFont(form.bold));
     applyWindowFlags();
     applyIcon();
     if (form.picture()) background_ = toImage(*form.picture());
@@ -336,15 +338,25 @@ void FormView::windowGeometryChanged() {
     const QMargins desk = desktopFrame(*window_);
     form_->setFrame((desk.left() + desk.right()) * u.perPixelX,
                     (desk.top() + desk.bottom() + client_->y()) * u.perPixelY);
+    const bool frameChanged = desk != lastDesktopFrame_;
+    lastDesktopFrame_ = desk;
     if (applyingGeometry_ || !window_->isVisible()) return;
     if (stateOf(window_->windowState()) == Form::State::Minimized) return;
+    // The window manager framed the window only once it was mapped: a rectangle the form's
+    // code gave (a restored position) is the outer one, frame included.
+    if (frameChanged && keepOuter_ && stateOf(window_->windowState()) == Form::State::Normal) {
+        applyFormGeometry();
+        return;
+    }
     const QRect outer = window_->frameGeometry();
     const QRect modelRect = u.rect(form_->left(), form_->top(), form_->width(), form_->height());
     UserInput input(kit_);
     if (modelRect.topLeft() != outer.topLeft())
         form_->userMove(outer.x() * u.perPixelX, outer.y() * u.perPixelY);
-    if (form_ && modelRect.size() != outer.size())
+    if (form_ && modelRect.size() != outer.size()) {
+        keepOuter_ = false;
         form_->userResize(outer.width() * u.perPixelX, outer.height() * u.perPixelY);
+    }
 }
 
 void FormView::applyWindowState() {
@@ -355,6 +367,7 @@ void FormView::applyWindowState() {
     ++applyingGeometry_;
     window_->setWindowState(want);
     --applyingGeometry_;
+    windowGeometryChanged();
 }
 
 void FormView::windowStateChanged() {
@@ -389,12 +402,6 @@ void FormView::focusMovedTo(QWidget* widget) {
     }
 }
 
-// A form kept out of the taskbar, or shown modally, stays above the form that opened it.
-QWidget* FormView::transientOwner() const {
-    QWidget* owner = kit_.activeFormWindow();
-    return owner == window_ ? nullptr : owner;
-}
-
 void FormView::requestShow() {
     showPending_ = true;
     QMetaObject::invokeMethod(
@@ -408,13 +415,6 @@ void FormView::showNow() {
     applyIcon();
     applyWindowState();
     applyFormGeometry();
-    if (!form_->showInTaskbar || window_->isModal()) {
-        if (QWidget* owner = transientOwner()) {
-            window_->winId();  // the native window, to name its owner
-            if (window_->windowHandle() && owner->windowHandle())
-                {} // window_->windowHandle()->setTransientParent(owner->windowHandle());
-        }
-    }
     window_->show();
     applyFocus();
     windowGeometryChanged();
@@ -453,7 +453,16 @@ void FormView::formChanged(Prop what) {
     if (!form_) return;
     switch (what) {
     case Prop::Caption: window_->setWindowTitle(toQt(form_->caption())); break;
-    case Prop::Geometry: applyFormGeometry(); break;
+    case Prop::Geometry: {
+        // A new size from the form's code is an outer one (a restored position); a move that
+        // keeps the size keeps the rule in force.
+        const Units u = units();
+        if (u.rect(form_->left(), form_->top(), form_->width(), form_->height()).size() !=
+            window_->frameGeometry().size())
+            keepOuter_ = true;
+        applyFormGeometry();
+        break;
+    }
     case Prop::Picture:
         background_ = form_->picture() ? toImage(*form_->picture()) : QImage();
         client_->update();
@@ -467,6 +476,10 @@ void FormView::formChanged(Prop what) {
 
 void FormView::paintClient(QPainter& painter) {
     if (!form_) return;
+    // On X11 the window manager frames a window after mapping it, often with no move or
+    // resize of ours to tell: the first paints are where the real frame shows.
+    if (desktopFrame(*window_) != lastDesktopFrame_)
+        QMetaObject::invokeMethod(this, [this] { windowGeometryChanged(); }, Qt::QueuedConnection);
     if (!background_.isNull()) painter.drawImage(0, 0, background_);
     {
         UserInput input(kit_);
@@ -481,7 +494,6 @@ void FormView::paintClient(QPainter& painter) {
 }
 
 bool FormView::routeKey(QKeyEvent* event, QWidget* receiver) {
-    fprintf(stderr, "routeKey %x receiver=%s form=%p\n", event->key(), receiver->metaObject()->className(), (void*)form_);
     if (!form_) return false;
     const int key = event->key();
     if (key == Qt::Key_Escape) {
@@ -662,11 +674,8 @@ void FormView::connectCombo(ComboBox& combo, QComboBox& widget) {
 }
 
 void FormView::applyControlLook(ControlView& view) {
-    if (view.control->bold()) {
-        QFont font = view.widget->font();
-        font.setBold(true);
-        view.widget->setFont(font);
-    }
+    // A control has a font of its own, not the form's.
+    view.widget->setFont(designFont(view.control->bold()));
     if (view.control->kind() == Control::Kind::Label) {
         auto& model = static_cast<Label&>(*view.control);
         auto* label = static_cast<QLabel*>(view.widget);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 
@@ -106,7 +107,6 @@ private:
     void applyFocus();
     void showNow();
     int menuBarHeight(int width) const;
-    QWidget* transientOwner() const;
 
     QtToolkit& kit_;
     Form* form_;
@@ -120,6 +120,10 @@ private:
     bool showPending_ = false;
     int mirroring_ = 0;    // inside a mirror of the model: the widgets' signals are not the user
     int applyingGeometry_ = 0;
+    // The form's code gave an outer size: it holds when the desktop's frame changes. Otherwise
+    // the client area holds (the size the form was designed with).
+    bool keepOuter_ = false;
+    QMargins lastDesktopFrame_;
 };
 
 // The view whose top-level window this is; null for any other widget.

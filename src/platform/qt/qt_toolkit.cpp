@@ -102,9 +102,10 @@ QAction* QtToolkit::menuAction(const MenuItem& item) const {
 
 QWidget* QtToolkit::activeFormWindow() const {
     QWidget* active = QApplication::activeWindow();
-    if (active && qt::viewOfWindow(active)) return active;
-    for (const auto& [form, view] : views_)
-        if (view->window()->isVisible()) return view->window();
+    const qt::FormView* view = active ? qt::viewOfWindow(active) : nullptr;
+    if (view && view->form() && active->isVisible()) return active;
+    for (const auto& [form, shown] : views_)
+        if (shown->window()->isVisible()) return shown->window();
     return nullptr;
 }
 

@@ -55,6 +55,8 @@ Dib makeDib(const Picture& picture) {
     // 0x00BBGGRR to the DIB's 0x00RRGGBB.
     for (Colour c : picture.pixels)
         dib.bits.push_back(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+    // Never read past the pixels a picture holds, whatever size it claims.
+    dib.bits.resize(static_cast<size_t>(std::max(0, picture.width) * std::max(0, picture.height)));
     return dib;
 }
 
