@@ -55,11 +55,11 @@ TEST_F(QtRendererTest, PictureButtonShowsItsPictureForEachState) {
     EXPECT_EQ(rgb32(w->icon().pixmap(QSize(24, 22), QIcon::Disabled)), qt::toImage(disabled));
 }
 
-// Enter and Esc reach the default and cancel buttons; the close button unloads. Each way,
-// the modal showing returns once the form is unloaded.
+// Enter and Esc reach the default and cancel buttons, whichever control has the focus; the
+// close button unloads. Each way, the modal showing returns once the form is unloaded.
 TEST_F(QtRendererTest, ModalFormReturnsWhenUnloaded) {
-    enum class Way { Enter, Escape, Close };
-    for (Way way : {Way::Enter, Way::Escape, Way::Close}) {
+    enum class Way { Enter, EnterOnCancel, Escape, Close };
+    for (Way way : {Way::Enter, Way::EnterOnCancel, Way::Escape, Way::Close}) {
         SCOPED_TRACE(static_cast<int>(way));
         Form form("frmDialog", "Dialog", 3000, 2000);
         form.setBorderStyle(Form::Border::FixedToolWindow);
@@ -85,16 +85,17 @@ TEST_F(QtRendererTest, ModalFormReturnsWhenUnloaded) {
             wasModal = w->isModal() && w->isVisible();
             w->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+            if (way == Way::EnterOnCancel) kit->controlWidget(cancel)->setFocus();
             QWidget* focus = QApplication::focusWidget();
             ASSERT_NE(focus, nullptr);
-            if (way == Way::Enter) QTest::keyClick(focus, Qt::Key_Return);
+            if (way == Way::Enter || way == Way::EnterOnCancel) QTest::keyClick(focus, Qt::Key_Return);
             else if (way == Way::Escape) QTest::keyClick(focus, Qt::Key_Escape);
             else w->close();
         });
         form.show(true);
         EXPECT_FALSE(form.isLoaded());
         EXPECT_TRUE(wasModal);
-        EXPECT_EQ(pressed, way == Way::Enter ? "OK" : way == Way::Escape ? "Cancel" : "");
+        EXPECT_EQ(pressed, way == Way::Escape ? "Cancel" : way == Way::Close ? "" : "OK");
         EXPECT_EQ(window(form), nullptr);
     }
 }

@@ -116,5 +116,26 @@ TEST_F(TaskCommandsX11Test, PropertiesNameTheClientsProgramAndBringToTopActivate
     EXPECT_TRUE(eventually([&] { return observer_->activeWindow() == client_->windows[1]; }));
 }
 
+TEST_F(TaskCommandsX11Test, HiddenViewListsWithdrawnApplicationWindowsNotToolkitHelpers) {
+    // An application's withdrawn window carries WM_CLASS; a toolkit's helper window (a
+    // client leader, a selection owner) has a title but none.
+    Client withdrawn({"--withdrawn", "--title", "Withdrawn App"});
+    Observer helperOwner;
+    xcb_connection_t* c = helperOwner.xcb();
+    const xcb_window_t helper = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, helper, helperOwner.root(), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    helperOwner.setTitle(helper, "Selection Owner Helper");
+    xcb_flush(c);
+    ASSERT_TRUE(eventually([&] { return helperOwner.exists(helper); }));
+
+    main().mnuViewHiddenTasks.userClick();
+    EXPECT_TRUE(eventually([&] {
+        main().mnuViewRefresh.userClick();
+        return listedNow("Withdrawn App");
+    }));
+    EXPECT_FALSE(listedNow("Selection Owner Helper"));
+}
+
 }  // namespace
 }  // namespace wendrix::x11test

@@ -493,24 +493,18 @@ void FormView::paintClient(QPainter& painter) {
     }
 }
 
-bool FormView::routeKey(QKeyEvent* event, QWidget* receiver) {
+// Enter always means the default button, whichever control has the focus (a focused
+// button takes Space): when a focused button disables itself Qt moves the focus on, and
+// Enter must not press the button that happens to be next.
+bool FormView::routeKey(QKeyEvent* event) {
     if (!form_) return false;
     const int key = event->key();
-    if (key == Qt::Key_Escape) {
-        UserInput input(kit_);
-        return form_->userKey(kKeyEscape);
-    }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    // A focused command button takes Enter itself, as in a Win32 dialog.
-    for (auto& [control, view] : controls_) {
-        if (view.widget == receiver && control->kind() == Control::Kind::CommandButton) {
-            UserInput input(kit_);
-            static_cast<CommandButton*>(view.control)->userClick();
-            return true;
-        }
-    }
+    int code;
+    if (key == Qt::Key_Escape) code = kKeyEscape;
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter) code = kKeyReturn;
+    else return false;
     UserInput input(kit_);
-    return form_->userKey(kKeyReturn);
+    return form_->userKey(code);
 }
 
 // --- Menus ---------------------------------------------------------------------------------
@@ -823,10 +817,30 @@ void FormView::mirrorItems(ControlView& view) {
     view.itemsStale = false;
     list.countRepaint();
 
-    if (auto* widget = qobject_cast<QListWidget*>(view.widget); widget && widget->count() > 0)
+    // The real item height answers LB_GETITEMHEIGHT (every item is as high as the first).
+    auto* widget = qobject_cast<QListWidget*>(view.widget);
+    if (widget && widget->count() > 0 && !view.itemHeightKnown) {
         static_cast<ListBox&>(list).setItemHeightPixels(widget->sizeHintForRow(0));
-    mirrorSelection(view);
+        view.itemHeightKnown = true;
+    }
+    if (!selectionShown(view)) mirrorSelection(view);
     if (view.control->kind() == Control::Kind::ComboBox) mirrorComboText(view);
+}
+
+// Whether the widget shows the model's selection already.
+bool FormView::selectionShown(const ControlView& view) const {
+    const auto& list = static_cast<const ListControl&>(*view.control);
+    if (auto* combo = qobject_cast<QComboBox*>(view.widget)) return combo->currentIndex() == list.listIndex();
+    auto* widget = qobject_cast<QListWidget*>(view.widget);
+    if (!widget || widget->count() != list.listCount()) return false;
+    if (static_cast<const ListBox&>(list).multiSelect() == 0) {
+        const QList<QListWidgetItem*> selected = widget->selectedItems();
+        const int row = selected.size() == 1 ? widget->row(selected.front()) : -1;
+        return row == list.listIndex() && selected.size() <= 1;
+    }
+    for (int i = 0; i < widget->count(); ++i)
+        if (widget->item(i)->isSelected() != list.items()[static_cast<size_t>(i)].selected) return false;
+    return true;
 }
 
 void FormView::mirrorSelection(ControlView& view) {

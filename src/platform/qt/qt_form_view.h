@@ -61,7 +61,7 @@ public:
     void windowStateChanged();
     void closeRequested();
     // Enter and Esc for the form's default and cancel buttons; true when taken.
-    bool routeKey(QKeyEvent* event, QWidget* receiver);
+    bool routeKey(QKeyEvent* event);
     void focusMovedTo(QWidget* widget);
     void paintClient(QPainter& painter);
     void listKeyDown(ListBox& list, QKeyEvent* event);
@@ -76,6 +76,7 @@ private:
         QWidget* widget = nullptr;
         std::vector<std::string> shownItems;  // the list items the widget shows
         bool itemsStale = false;              // changed while the list's redrawing was off
+        bool itemHeightKnown = false;
     };
     class Mirroring;
 
@@ -96,6 +97,7 @@ private:
     void applyGeometry(ControlView& view);
     void mirrorItems(ControlView& view);
     void mirrorSelection(ControlView& view);
+    bool selectionShown(const ControlView& view) const;
     void mirrorComboText(ControlView& view);
     void mirrorListExtras(ControlView& view);
     void listSelectionChanged(ListBox& list, QListWidget& widget);

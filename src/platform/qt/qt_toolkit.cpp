@@ -21,8 +21,8 @@ namespace wendrix {
 namespace {
 
 // Enter and Esc go to the default and cancel buttons of the form that has the focus, before
-// the focused control sees them (a Win32 dialog does the same).
-class KeyRouter : public QObject {
+// the focused control sees them (a Win32 dialog does the same); the focus is followed too.
+class InputRouter : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
@@ -30,7 +30,7 @@ protected:
         // Only the first delivery, to the focused widget (or to a window without one).
         if (widget != QApplication::focusWidget() && !widget->isWindow()) return false;
         qt::FormView* view = qt::viewOfWindow(widget->window());
-        return view && view->routeKey(static_cast<QKeyEvent*>(event), widget);
+        return view && view->routeKey(static_cast<QKeyEvent*>(event));
     }
 };
 
@@ -46,10 +46,11 @@ Qt::CursorShape cursorOf(int pointer) {
     case 8: return Qt::SizeFDiagCursor;
     case 9: return Qt::SizeHorCursor;
     case 10: return Qt::UpArrowCursor;
+    case 11: return Qt::WaitCursor;  // the hourglass
     case 12: return Qt::ForbiddenCursor;
     case 13: return Qt::BusyCursor;
     case 14: return Qt::WhatsThisCursor;
-    default: return Qt::WaitCursor;  // 11, the hourglass
+    default: return Qt::ArrowCursor;
     }
 }
 
@@ -60,16 +61,16 @@ QtToolkit::QtToolkit(int& argc, char** argv, bool nativeHandles) {
     // The program ends through its own exit path, never because its last window closed.
     QApplication::setQuitOnLastWindowClosed(false);
     nativeHandles_ = nativeHandles && QGuiApplication::platformName() == QLatin1String("xcb");
-    keyRouter_ = std::make_unique<KeyRouter>();
-    qApp->installEventFilter(keyRouter_.get());
-    QObject::connect(qApp, &QApplication::focusChanged, keyRouter_.get(), [](QWidget*, QWidget* now) {
+    inputRouter_ = std::make_unique<InputRouter>();
+    qApp->installEventFilter(inputRouter_.get());
+    QObject::connect(qApp, &QApplication::focusChanged, inputRouter_.get(), [](QWidget*, QWidget* now) {
         if (!now) return;
         if (qt::FormView* view = qt::viewOfWindow(now->window())) view->focusMovedTo(now);
     });
 }
 
 QtToolkit::~QtToolkit() {
-    if (QCoreApplication::instance()) qApp->removeEventFilter(keyRouter_.get());
+    if (QCoreApplication::instance()) qApp->removeEventFilter(inputRouter_.get());
     if (pointerOverridden_) QApplication::restoreOverrideCursor();
     for (auto& [form, view] : views_) view->detach();
     views_.clear();
@@ -170,9 +171,9 @@ int QtToolkit::messageBox(const std::string& text, UINT style, const std::string
                     activeFormWindow());
     box.setTextFormat(Qt::PlainText);
     if (look.topmost) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    std::vector<std::pair<QAbstractButton*, int>> buttons;
+    std::vector<std::pair<QPushButton*, int>> buttons;
     for (const auto& b : look.buttons) buttons.emplace_back(box.addButton(b.button), b.id);
-    box.setDefaultButton(static_cast<QPushButton*>(buttons[static_cast<size_t>(look.defaultButton)].first));
+    box.setDefaultButton(buttons[static_cast<size_t>(look.defaultButton)].first);
     for (const auto& [button, id] : buttons)
         if (id == look.escapeId) box.setEscapeButton(button);
     box.exec();

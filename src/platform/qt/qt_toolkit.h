@@ -63,14 +63,14 @@ public:
     // The views call these around every event of theirs that they hand to the model.
     void enterUserInput() { ++inputDepth_; }
     void leaveUserInput() { --inputDepth_; }
-    // The active form's window, else a visible one; null when none is shown.
-    QWidget* activeFormWindow() const;
 
 private:
     qt::FormView* find(const Form& form) const;
+    // The active form's window, else a visible one; null when none is shown.
+    QWidget* activeFormWindow() const;
 
     std::unique_ptr<QApplication> ownApp_;
-    std::unique_ptr<QObject> keyRouter_;
+    std::unique_ptr<QObject> inputRouter_;
     bool nativeHandles_ = false;
     std::map<const Form*, std::unique_ptr<qt::FormView>> views_;
     int inputDepth_ = 0;

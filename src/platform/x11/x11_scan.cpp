@@ -288,6 +288,12 @@ std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted want
             continue;
         }
         const bool visible = tracker.visible(w, f->second);
+        // Toolkits keep unmapped helper windows with titles (client leaders, selection
+        // owners) that were never an application window: they carry no WM_CLASS. Unless we
+        // withdrew them ourselves, they are no task.
+        if (!visible && wanted.wmClass && f->second.instanceName.empty() && f->second.className.empty() &&
+            !tracker.withdrawn().count(w))
+            continue;
         result.push_back({w, std::move(f->second), visible});
     }
     return result;
