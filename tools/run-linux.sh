@@ -25,6 +25,7 @@ desktop_session() {
   for app in "xterm -geometry 80x24+40+40" "xclock -geometry 160x160+620+60" "xeyes -geometry 160x100+620+260"; do
     command -v "${app%% *}" >/dev/null && $app &
   done
+  sleep 1  # so that the windows are there when wendrix builds its list
   local pid=
   if [ -x "$wendrix" ]; then
     "$wendrix" "$@" &

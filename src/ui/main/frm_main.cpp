@@ -1,13 +1,13 @@
 #include "ui/main/frm_main.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string_view>
 
 #include "controls/lbox.h"
 #include "core/app.h"
 #include "core/errors.h"
 #include "platform/app_info.h"
+#include "platform/files.h"
 #include "platform/toolkit.h"
 #include "platform/win_constants.h"
 #include "settings/settings.h"
@@ -143,8 +143,7 @@ void FrmMain::formBackgroundLoad() {
         if (dir.empty()) return;  // no program folder known: no background
         if (dir.back() != kPathSeparator) dir += kPathSeparator;
         const std::string file = dir + "BACKGRND.BMP";
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec)) return;
+        if (!IsOrdinaryFile(file)) return;  // hidden and system files do not count
         if (auto picture = toolkit().loadPicture(file)) setPicture(std::move(picture));
     } catch (...) {
     }

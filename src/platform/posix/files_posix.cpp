@@ -1,0 +1,14 @@
+#include <filesystem>
+
+#include "platform/files.h"
+
+namespace wendrix {
+
+bool IsOrdinaryFile(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path p(path);
+    if (p.filename().string().starts_with(".")) return false;
+    return std::filesystem::is_regular_file(p, ec);
+}
+
+}  // namespace wendrix

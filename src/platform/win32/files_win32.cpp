@@ -1,0 +1,15 @@
+#include <windows.h>
+
+#include "platform/files.h"
+
+namespace wendrix {
+
+bool IsOrdinaryFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    constexpr DWORD notOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
+                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
+    return (attributes & notOrdinary) == 0;
+}
+
+}  // namespace wendrix
