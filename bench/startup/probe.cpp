@@ -151,8 +151,12 @@ int main(int argc, char** argv) {
     }
     const auto elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     const long rss = shown ? residentKilobytes(pid) : -1;
+    // Ended at once; a program that ignores SIGTERM gets SIGKILL after a second.
     kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    for (int tick = 0; waitpid(pid, nullptr, WNOHANG) == 0; ++tick) {
+        if (tick == 100) kill(pid, SIGKILL);
+        usleep(10000);
+    }
     if (!shown) fail("no window with that title was shown in time");
     std::printf("%.1f %ld\n", elapsed, rss);
     return 0;

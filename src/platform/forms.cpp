@@ -337,6 +337,39 @@ LRESULT ListControl::handleMessage(UINT msg, WPARAM wParam, LPARAM) {
     return 0;
 }
 
+LRESULT ListControl::itemMessage(ItemMessage message, WPARAM wParam, LPARAM lParam) {
+    const int n = listCount();
+    const auto index = static_cast<int>(static_cast<LRESULT>(wParam));
+    const bool inList = index >= 0 && index < n;
+    switch (message) {
+    case ItemMessage::Add: return insertAt(insertPosition(textArg(lParam)), textArg(lParam));
+    case ItemMessage::Insert: {
+        const int at = index == -1 ? n : index;
+        if (at < 0 || at > n) return LB_ERR;
+        return insertAt(at, textArg(lParam));
+    }
+    case ItemMessage::Delete:
+        if (!inList) return LB_ERR;
+        removeItem(index);
+        return listCount();
+    case ItemMessage::Reset: clear(); return 0;
+    case ItemMessage::Count: return n;
+    case ItemMessage::FindExact: return findString(index, textArg(lParam), true);
+    case ItemMessage::Find: return findString(index, textArg(lParam), false);
+    case ItemMessage::GetText:
+        return inList ? copyText(items_[static_cast<size_t>(index)].text, lParam) : LB_ERR;
+    case ItemMessage::GetTextLength:
+        return inList ? static_cast<LRESULT>(items_[static_cast<size_t>(index)].text.size()) : LB_ERR;
+    case ItemMessage::GetData: return inList ? items_[static_cast<size_t>(index)].data : LB_ERR;
+    case ItemMessage::SetData:
+        if (!inList) return LB_ERR;
+        items_[static_cast<size_t>(index)].data = static_cast<LONG>(lParam);
+        return 1;
+    case ItemMessage::Dir: return addDirectoryListing(*this, textArg(lParam), static_cast<UINT>(wParam));
+    }
+    return LB_ERR;
+}
+
 // ---------------------------------------------------------------------------------------
 ListBox::ListBox(Form& form, std::string name, int left, int top, int width, int height,
                  bool sorted)
@@ -372,24 +405,24 @@ void ListBox::setTopIndex(int index) {
 }
 
 LRESULT ListBox::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    using M = ItemMessage;
     const int n = listCount();
     const auto index = static_cast<int>(static_cast<LRESULT>(wParam));
     switch (msg) {
-    case LB_ADDSTRING: return insertAt(insertPosition(textArg(lParam)), textArg(lParam));
-    case LB_INSERTSTRING: {
-        const int at = index == -1 ? n : index;
-        if (at < 0 || at > n) return LB_ERR;
-        return insertAt(at, textArg(lParam));
-    }
-    case LB_DELETESTRING:
-        if (index < 0 || index >= n) return LB_ERR;
-        removeItem(index);
-        return listCount();
+    case LB_ADDSTRING: return itemMessage(M::Add, wParam, lParam);
+    case LB_INSERTSTRING: return itemMessage(M::Insert, wParam, lParam);
+    case LB_DELETESTRING: return itemMessage(M::Delete, wParam, lParam);
     case LB_RESETCONTENT:
-        clear();
         topIndex_ = 0;
-        return 0;
-    case LB_GETCOUNT: return n;
+        return itemMessage(M::Reset, wParam, lParam);
+    case LB_GETCOUNT: return itemMessage(M::Count, wParam, lParam);
+    case LB_FINDSTRINGEXACT: return itemMessage(M::FindExact, wParam, lParam);
+    case LB_FINDSTRING: return itemMessage(M::Find, wParam, lParam);
+    case LB_GETTEXT: return itemMessage(M::GetText, wParam, lParam);
+    case LB_GETTEXTLEN: return itemMessage(M::GetTextLength, wParam, lParam);
+    case LB_GETITEMDATA: return itemMessage(M::GetData, wParam, lParam);
+    case LB_SETITEMDATA: return itemMessage(M::SetData, wParam, lParam);
+    case LB_DIR: return itemMessage(M::Dir, wParam, lParam);
     case LB_GETTOPINDEX: return topIndex_;
     case LB_SETTOPINDEX:
         if (index < 0 || (n > 0 && index >= n)) return LB_ERR;
@@ -401,8 +434,6 @@ LRESULT ListBox::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         changed(Prop::Other);
         return 0;
     case LB_GETHORIZONTALEXTENT: return horizontalExtent_;
-    case LB_FINDSTRINGEXACT: return findString(index, textArg(lParam), true);
-    case LB_FINDSTRING: return findString(index, textArg(lParam), false);
     case LB_SELECTSTRING: {
         if (multiSelect_ != 0) return LB_ERR;
         const LRESULT found = findString(index, textArg(lParam), false);
@@ -412,7 +443,7 @@ LRESULT ListBox::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return found;
     }
-    case LB_GETCURSEL: return multiSelect_ == 0 ? listIndex_ : listIndex_;
+    case LB_GETCURSEL: return listIndex_;
     case LB_SETCURSEL:
         if (multiSelect_ != 0) return LB_ERR;
         if (index < -1 || index >= n) return LB_ERR;
@@ -428,20 +459,6 @@ LRESULT ListBox::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         setSelected(target, wParam != 0);
         return 0;
     }
-    case LB_GETTEXT:
-        if (index < 0 || index >= n) return LB_ERR;
-        return copyText(items_[static_cast<size_t>(index)].text, lParam);
-    case LB_GETTEXTLEN:
-        if (index < 0 || index >= n) return LB_ERR;
-        return static_cast<LRESULT>(items_[static_cast<size_t>(index)].text.size());
-    case LB_GETITEMDATA:
-        if (index < 0 || index >= n) return LB_ERR;
-        return items_[static_cast<size_t>(index)].data;
-    case LB_SETITEMDATA:
-        if (index < 0 || index >= n) return LB_ERR;
-        items_[static_cast<size_t>(index)].data = static_cast<LONG>(lParam);
-        return 1;
-    case LB_DIR: return addDirectoryListing(*this, textArg(lParam), static_cast<UINT>(wParam));
     default: return ListControl::handleMessage(msg, wParam, lParam);
     }
 }
@@ -469,26 +486,24 @@ void ComboBox::setText(const std::string& text) {
 }
 
 LRESULT ComboBox::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    using M = ItemMessage;
     const int n = listCount();
     const auto index = static_cast<int>(static_cast<LRESULT>(wParam));
     switch (msg) {
-    case CB_ADDSTRING: return insertAt(insertPosition(textArg(lParam)), textArg(lParam));
-    case CB_INSERTSTRING: {
-        const int at = index == -1 ? n : index;
-        if (at < 0 || at > n) return CB_ERR;
-        return insertAt(at, textArg(lParam));
-    }
-    case CB_DELETESTRING:
-        if (index < 0 || index >= n) return CB_ERR;
-        removeItem(index);
-        return listCount();
+    case CB_ADDSTRING: return itemMessage(M::Add, wParam, lParam);
+    case CB_INSERTSTRING: return itemMessage(M::Insert, wParam, lParam);
+    case CB_DELETESTRING: return itemMessage(M::Delete, wParam, lParam);
     case CB_RESETCONTENT:
-        clear();
-        setText("");
-        return 0;
-    case CB_GETCOUNT: return n;
-    case CB_FINDSTRINGEXACT: return findString(index, textArg(lParam), true);
-    case CB_FINDSTRING: return findString(index, textArg(lParam), false);
+        setText("");  // the edit field empties with the list
+        return itemMessage(M::Reset, wParam, lParam);
+    case CB_GETCOUNT: return itemMessage(M::Count, wParam, lParam);
+    case CB_FINDSTRINGEXACT: return itemMessage(M::FindExact, wParam, lParam);
+    case CB_FINDSTRING: return itemMessage(M::Find, wParam, lParam);
+    case CB_GETLBTEXT: return itemMessage(M::GetText, wParam, lParam);
+    case CB_GETLBTEXTLEN: return itemMessage(M::GetTextLength, wParam, lParam);
+    case CB_GETITEMDATA: return itemMessage(M::GetData, wParam, lParam);
+    case CB_SETITEMDATA: return itemMessage(M::SetData, wParam, lParam);
+    case CB_DIR: return itemMessage(M::Dir, wParam, lParam);
     case CB_SELECTSTRING: {
         const LRESULT found = findString(index, textArg(lParam), false);
         if (found != CB_ERR) {
@@ -503,20 +518,6 @@ LRESULT ComboBox::handleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         setListIndex(index);
         setText(index >= 0 ? items_[static_cast<size_t>(index)].text : std::string());
         return index == -1 ? CB_ERR : index;
-    case CB_GETLBTEXT:
-        if (index < 0 || index >= n) return CB_ERR;
-        return copyText(items_[static_cast<size_t>(index)].text, lParam);
-    case CB_GETLBTEXTLEN:
-        if (index < 0 || index >= n) return CB_ERR;
-        return static_cast<LRESULT>(items_[static_cast<size_t>(index)].text.size());
-    case CB_GETITEMDATA:
-        if (index < 0 || index >= n) return CB_ERR;
-        return items_[static_cast<size_t>(index)].data;
-    case CB_SETITEMDATA:
-        if (index < 0 || index >= n) return CB_ERR;
-        items_[static_cast<size_t>(index)].data = static_cast<LONG>(lParam);
-        return 1;
-    case CB_DIR: return addDirectoryListing(*this, textArg(lParam), static_cast<UINT>(wParam));
     default: return ListControl::handleMessage(msg, wParam, lParam);
     }
 }

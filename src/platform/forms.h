@@ -262,6 +262,14 @@ protected:
     int insertPosition(const std::string& text) const;
     int insertAt(int index, const std::string& text);
     LRESULT findString(int start, const char* text, bool exact) const;
+
+    // The item messages that list boxes and combo boxes share, each under its own name
+    // (LB_ADDSTRING and CB_ADDSTRING ...): the answer, with -1 (LB_ERR, CB_ERR) for a refusal.
+    enum class ItemMessage {
+        Add, Insert, Delete, Reset, Count, FindExact, Find, GetText, GetTextLength, GetData,
+        SetData, Dir,
+    };
+    LRESULT itemMessage(ItemMessage message, WPARAM wParam, LPARAM lParam);
     void itemsChanged();
 
     std::vector<Item> items_;

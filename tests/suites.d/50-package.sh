@@ -224,7 +224,9 @@ entries=$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')
 [ "$entries" = "README.txt Wendrix.exe " ] || fail "the .zip holds '$entries', not README.txt and Wendrix.exe"
 mkdir "$work/unzipped"
 (cd "$work/unzipped" && cmake -E tar xf "$zip")
-cmp -s "$work/unzipped/README.txt" "$root/packaging/windows/README.txt" || fail "the .zip's README.txt is not packaging/windows/README.txt"
+readme=$work/unzipped/README.txt
+[ "$(head -n 1 "$readme")" = "Ketravo Wendrix ${version%.*} for Windows"$'\r' ] || fail "README.txt does not name version ${version%.*}"
+! grep -q $'[^\r]$' "$readme" || fail "README.txt has lines that do not end in CR LF"
 # Linked statically: only DLLs that every Windows has.
 dlls=$(i686-w64-mingw32-objdump -p "$work/unzipped/Wendrix.exe" | awk '/DLL Name:/ {print tolower($3)}' | sort -u)
 for dll in $dlls; do
