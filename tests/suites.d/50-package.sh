@@ -226,7 +226,7 @@ mkdir "$work/unzipped"
 (cd "$work/unzipped" && cmake -E tar xf "$zip")
 readme=$work/unzipped/README.txt
 [ "$(head -n 1 "$readme")" = "Ketravo Wendrix ${version%.*} for Windows"$'\r' ] || fail "README.txt does not name version ${version%.*}"
-! grep -q $'[^\r]$' "$readme" || fail "README.txt has lines that do not end in CR LF"
+[ "$(grep -c $'\r$' "$readme")" -eq "$(wc -l <"$readme")" ] || fail "README.txt has lines that do not end in CR LF"
 # Linked statically: only DLLs that every Windows has.
 dlls=$(i686-w64-mingw32-objdump -p "$work/unzipped/Wendrix.exe" | awk '/DLL Name:/ {print tolower($3)}' | sort -u)
 for dll in $dlls; do

@@ -1,0 +1,71 @@
+// The program itself, with its Qt widgets, on the test desktop: what a person does with the
+// keyboard reaches the real windows and the real clipboard.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "platform/x11/x11_desktop.h"
+#include "x11_test_support.h"
+
+namespace wendrix::x11test {
+namespace {
+
+#ifdef WENDRIX_PROGRAM
+namespace fs = std::filesystem;
+
+// Runs a command line on the test display and gives back what it printed, byte for byte.
+std::string output(const std::string& commandLine) {
+    const std::string command = "DISPLAY=" + std::string(testDisplay()) + " " + commandLine;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {};
+    std::string all;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) all.append(buffer, n);
+    pclose(pipe);
+    return all;
+}
+
+class ProgramX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testDisplay()) GTEST_SKIP() << "runs on the test desktop (tests/desktop/x11-session.sh)";
+        char folder[] = "/tmp/wendrix-program-x11.XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir_ = folder;
+        fs::copy_file(WENDRIX_PROGRAM, dir_ / "wendrix");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    fs::path dir_;
+};
+
+TEST_F(ProgramX11Test, CtrlCPutsTheNumberedListOnTheClipboard) {
+    Client client({"--title", "Clipboard Probe"});
+    Observer observer;
+    ASSERT_TRUE(eventually([&] { return observer.managed(client.windows[0]); }));
+    Process program({(dir_ / "wendrix").string()});
+    X11Desktop desk(testDisplay());
+    HWND main = 0;
+    ASSERT_TRUE(eventually([&] { return (main = desk.FindWindowA(nullptr, "Ketravo Wendrix")) != 0 && observer.managed(main); }, 20s));
+
+    output("xdotool windowactivate --sync " + std::to_string(main) + " key --clearmodifiers ctrl+c");
+    std::string text;
+    ASSERT_TRUE(eventually([&] {
+        text = output("xclip -o -selection clipboard 2>/dev/null");
+        return !text.empty();
+    }, 10s));
+    const std::string heading = "Ketravo Wendrix - Visible Task List";
+    EXPECT_EQ(text.substr(0, heading.size() + 2), heading + "\r\n");
+    EXPECT_EQ(text.substr(heading.size() + 2, heading.size() + 2), std::string(heading.size(), '-') + "\r\n");
+    EXPECT_NE(text.find(". Clipboard Probe\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+#endif
+
+}  // namespace
+}  // namespace wendrix::x11test
