@@ -88,7 +88,7 @@ Flag CBoxListFiles(ComboBox& combo, const std::string& fileSpec, Flag archive, F
 
 Flag CBoxListDirectories(Form& form, ComboBox& combo, const std::string& fileSpec) {
     WENDRIX_TRAP(kModule, "CBoxListDirectories", {
-        // The platform may write the spec's file part back into the buffer: give it room.
+        // The platform may write the pattern's file part back into the buffer: give it room.
         std::vector<char> spec(std::max(fileSpec.size() + 1, kMaxPath + 1), '\0');
         std::copy(fileSpec.begin(), fileSpec.end(), spec.begin());
         DlgDirListComboBoxA(form.hWnd(), spec.data(), combo.controlId(), 0, DDL_DIRECTORY);

@@ -25,7 +25,7 @@ Flag CBoxListDrives(ComboBox& combo, const std::string& fileSpec);
 Flag CBoxListFiles(ComboBox& combo, const std::string& fileSpec, Flag archive, Flag hidden,
                    Flag readOnly, Flag system);
 // Refills the combo box with the subdirectories and read-write files matching `fileSpec`
-// (DlgDirListComboBoxA on `form`); the spec's directory becomes the current one. Always true.
+// (DlgDirListComboBoxA on `form`); the pattern's directory becomes the current one. Always true.
 Flag CBoxListDirectories(Form& form, ComboBox& combo, const std::string& fileSpec);
 
 // --- Through the combo box's properties -------------------------------------------------

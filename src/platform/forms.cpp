@@ -654,7 +654,10 @@ void Form::paint() {
 void Form::load() {
     if (loaded_) return;
     loaded_ = true;
-    if (startUpPosition == StartUp::CenterScreen) {
+    if (startUpPosition == StartUp::CenterOwner && owner) {
+        left_ = owner->left_ + (owner->width_ - width_) / 2;
+        top_ = owner->top_ + (owner->height_ - height_) / 2;
+    } else if (startUpPosition != StartUp::Manual) {
         const ScreenInfo s = Screen();
         left_ = (s.widthTwips - width_) / 2;
         top_ = (s.heightTwips - height_) / 2;

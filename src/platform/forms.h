@@ -365,6 +365,8 @@ public:
     bool maxButton = true;
     bool showInTaskbar = true;
     StartUp startUpPosition = StartUp::CenterScreen;
+    // The form that opens this one; CenterOwner centres over it (on the screen without one).
+    const Form* owner = nullptr;
     bool bold = false;  // the form's font
 
     // The outer rectangle (frame, title and menu bars included), in twips on the screen.

@@ -28,26 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SystemX11Test : public ::testing::Test {
+class SystemX11Test : public ProgramOnDesktopTest {
 protected:
     void SetUp() override {
-        if (!testDisplay()) GTEST_SKIP() << "runs on the test desktop (tests/desktop/x11-session.sh)";
-        observer_ = std::make_unique<Observer>();
+        ProgramOnDesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(eventually([&] { return observer_->clientList().size() <= 1; }));
-        desktop_ = std::make_shared<X11Desktop>(testDisplay());
-        ui_ = std::make_shared<HeadlessToolkit>();
-        setWindowSystem(desktop_);
-        setToolkit(ui_);
-        faults::clear();
-        char folder[] = "/tmp/wendrix-system-x11.XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dir_ = folder;
-        App() = AppInfo{};
-        App().path = dir_.string();
-        App().exeName = "wendrix";
-        endProcess = [](int) {};
-        resetProgramState();
-        gIniFile = IniFilePath(App().path, App().exeName);
         panel_ = desktop_->FindWindowA("Shell_Traywnd", "");
         ASSERT_NE(panel_, 0u);
     }
@@ -59,10 +45,7 @@ protected:
         desktop_->SetWindowPos(panel_, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW);
         for (const auto& [window, pid] : started_)
             if (desktop_->IsWindow(window)) kill(pid, SIGKILL);  // still its window's owner
-        setToolkit(nullptr);
-        setWindowSystem(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        ProgramOnDesktopTest::TearDown();
     }
 
     // The window with this title, once it is there and managed; remembers its program.
@@ -77,10 +60,6 @@ protected:
         return h;
     }
 
-    std::unique_ptr<Observer> observer_;
-    std::shared_ptr<X11Desktop> desktop_;
-    std::shared_ptr<HeadlessToolkit> ui_;
-    fs::path dir_;
     HWND panel_ = 0;
     std::vector<std::pair<HWND, pid_t>> started_;  // programs started, by their window
 };

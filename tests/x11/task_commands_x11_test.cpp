@@ -22,24 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TaskCommandsX11Test : public ::testing::Test {
+class TaskCommandsX11Test : public ProgramOnDesktopTest {
 protected:
     void SetUp() override {
-        if (!testDisplay()) GTEST_SKIP() << "runs on the test desktop (tests/desktop/x11-session.sh)";
-        observer_ = std::make_unique<Observer>();
-        desktop_ = std::make_shared<X11Desktop>(testDisplay());
-        ui_ = std::make_shared<HeadlessToolkit>();
-        setWindowSystem(desktop_);
-        setToolkit(ui_);
-        faults::clear();
-        char folder[] = "/tmp/wendrix-tasks-x11.XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dir_ = folder;
-        App() = AppInfo{};
-        App().path = dir_.string();
-        App().exeName = "wendrix";
-        endProcess = [](int) {};
-        resetProgramState();
+        ProgramOnDesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         client_ = std::make_unique<Client>(std::vector<std::string>{"--title", "Ärger – 日本語", "--title", "Plain Client"});
         ASSERT_EQ(client_->windows.size(), 2u);
         for (HWND h : client_->windows) ASSERT_TRUE(eventually([&] { return observer_->managed(h); }));
@@ -48,13 +35,9 @@ protected:
     }
 
     void TearDown() override {
-        if (!desktop_) return;
         resetProgramState();
         client_.reset();
-        setToolkit(nullptr);
-        setWindowSystem(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        ProgramOnDesktopTest::TearDown();
     }
 
     FrmMain& main() { return *mainWindow(); }
@@ -77,11 +60,7 @@ protected:
         return false;
     }
 
-    std::unique_ptr<Observer> observer_;
-    std::shared_ptr<X11Desktop> desktop_;
-    std::shared_ptr<HeadlessToolkit> ui_;
     std::unique_ptr<Client> client_;
-    fs::path dir_;
 };
 
 TEST_F(TaskCommandsX11Test, HideAndUnhideARealWindowFromTheMainWindow) {

@@ -15,6 +15,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/app.h"
+#include "core/test_reset.h"
+#include "platform/app_info.h"
+#include "platform/faults.h"
+#include "platform/toolkit.h"
 #include "platform/win_constants.h"
 
 extern char** environ;
@@ -262,6 +267,34 @@ std::string StderrCapture::text() {
     std::fflush(stderr);
     std::ifstream in(path_);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void ProgramOnDesktopTest::SetUp() {
+    if (!testDisplay()) GTEST_SKIP() << "runs on the test desktop (tests/desktop/x11-session.sh)";
+    observer_ = std::make_unique<Observer>();
+    desktop_ = std::make_shared<X11Desktop>(testDisplay());
+    ui_ = std::make_shared<HeadlessToolkit>();
+    setWindowSystem(desktop_);
+    setToolkit(ui_);
+    faults::clear();
+    char folder[] = "/tmp/wendrix-x11-program.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    dir_ = folder;
+    App() = AppInfo{};
+    App().path = dir_.string();
+    App().exeName = "wendrix";
+    endProcess = [](int) {};
+    resetProgramState();
+    gIniFile = IniFilePath(App().path, App().exeName);
+}
+
+void ProgramOnDesktopTest::TearDown() {
+    if (!desktop_) return;
+    resetProgramState();
+    setToolkit(nullptr);
+    setWindowSystem(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
 }
 
 }  // namespace wendrix::x11test

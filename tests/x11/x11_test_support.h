@@ -9,7 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "platform/headless/headless_toolkit.h"
 #include "platform/window_system.h"
+#include "platform/x11/x11_desktop.h"
 
 namespace wendrix::x11test {
 
@@ -98,6 +105,20 @@ public:
 private:
     int saved_ = -1;
     std::string path_;
+};
+
+// The program's own code on the test desktop: the X11 backend, the headless toolkit (the
+// forms' windows are real X11 windows), a private program folder beside which gIniFile lies,
+// and a process end that only records. Skips outside the test desktop.
+class ProgramOnDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<Observer> observer_;
+    std::shared_ptr<X11Desktop> desktop_;
+    std::shared_ptr<HeadlessToolkit> ui_;
+    std::filesystem::path dir_;
 };
 
 }  // namespace wendrix::x11test

@@ -1,7 +1,7 @@
 // The directory listing of LB_DIR, CB_DIR and DlgDirListComboBoxA on a POSIX file system,
 // with the rules of the Win32 listing:
 //
-// - The specification's last part (after the last '/') is the name pattern; the part before
+// - A file specification's last part (after the last '/') is the name pattern; the part before
 //   it the directory, the current one when there is none. * and ? match as FindFirstFile
 //   matches them, letter case ignored: "*.*" matches every name, those without a dot too;
 //   "*." only names without a dot; a ? stops at a dot and at the end of the name.

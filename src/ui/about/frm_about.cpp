@@ -57,22 +57,7 @@ FrmAboutApp::FrmAboutApp()
     cmdOK.onClick = [this] { unload(); };
 }
 
-// The form model centres only on the screen; its owner is the main window.
-void FrmAboutApp::centreOnOwner() {
-    int left, top;
-    if (const Form* owner = mainWindow()) {
-        left = owner->left() + (owner->width() - width()) / 2;
-        top = owner->top() + (owner->height() - height()) / 2;
-    } else {
-        const ScreenInfo screen = Screen();
-        left = (screen.widthTwips - width()) / 2;
-        top = (screen.heightTwips - height()) / 2;
-    }
-    move(left, top, width(), height());
-}
-
 void FrmAboutApp::formLoad() {
-    centreOnOwner();
     WENDRIX_TRAP("about", "Form_Load", {
         setCaption("About " + appInfo().title);
         lblTitle.setCaption(appInfo().title);
@@ -87,6 +72,7 @@ void FrmAboutApp::formLoad() {
 void ShowAboutBox() {
     // Unloading releases the form: each showing builds it anew and runs Load again.
     const auto box = std::make_unique<FrmAboutApp>();
+    box->owner = mainWindow();  // centred on the main window
     box->show(true);
 }
 

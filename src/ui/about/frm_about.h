@@ -20,7 +20,6 @@ public:
 
 private:
     void formLoad();
-    void centreOnOwner();
 };
 
 // Opens the About box modally, created afresh, and returns when it has closed.

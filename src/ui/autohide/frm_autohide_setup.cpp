@@ -251,16 +251,7 @@ FrmAutoHideSetup* openAutoHideSetup() { return theOpenDialog; }
 // it is released once it has closed.
 void ShowAutoHideSetup() {
     auto dialog = std::make_unique<FrmAutoHideSetup>();
-    // Centred over the window that opens it (the main window), else on the screen.
-    if (Form* opener = mainWindow()) {
-        dialog->move(opener->left() + (opener->width() - dialog->width()) / 2,
-                     opener->top() + (opener->height() - dialog->height()) / 2, dialog->width(),
-                     dialog->height());
-    } else {
-        const ScreenInfo screen = Screen();
-        dialog->move((screen.widthTwips - dialog->width()) / 2,
-                     (screen.heightTwips - dialog->height()) / 2, dialog->width(), dialog->height());
-    }
+    dialog->owner = mainWindow();  // centred over the window that opens it
     struct Open {
         FrmAutoHideSetup* previous;
         explicit Open(FrmAutoHideSetup* d) : previous(std::exchange(theOpenDialog, d)) {}
