@@ -157,8 +157,11 @@ ini=$work/config/wendrix/wendrix.INI
 [ ! -e "$tree/bin/wendrix.INI" ] || fail "the installed program wrote its settings beside itself"
 [ -f "$ini" ] || fail "no settings file in \$XDG_CONFIG_HOME/wendrix"
 settings=$(tr -d '\r' <"$ini")   # a profile file's lines end in CR LF, as on Windows
-grep -qx 'AlwaysOnTop=1' <<<"$settings" && grep -Eqx 'WinMain=-?[0-9]+, -?[0-9]+, [0-9]+, [0-9]+' <<<"$settings" ||
-  { echo "$settings" >&2; fail "the settings file lacks the option and the window position saved at exit"; }
+if ! { grep -qx 'AlwaysOnTop=1' <<<"$settings" &&
+       grep -Eqx 'WinMain=-?[0-9]+, -?[0-9]+, [0-9]+, [0-9]+' <<<"$settings"; }; then
+  echo "$settings" >&2
+  fail "the settings file lacks the option and the window position saved at exit"
+fi
 
 echo "--- the .deb's dependencies"
 # What apt would install for the .deb on a machine with nothing installed.
@@ -181,32 +184,33 @@ needed() {
   ldd "$1" | awk '$2 == "=>" {print $3} $2 != "=>" && $1 ~ /^\// {print $1}'
 }
 # Required: the program's libraries, and those of each Qt plugin that the pulled packages
-# bring (the xcb platform plugin first). Whatever else was loaded, a library opened only
+# bring (the xcb platform plugin among them). Whatever else was loaded, a library opened only
 # when it is there (libXcursor) or a plugin of a package not pulled, is optional.
-plugins=$(grep '/qt6/plugins/' "$work/loaded.txt" || true)
-grep -q '/qt6/plugins/platforms/libqxcb\.so$' <<<"$plugins" || fail "wendrix ran without Qt's xcb platform plugin"
-required=$(needed "$tree/bin/wendrix")
+grep -q '/qt6/plugins/platforms/libqxcb\.so$' "$work/loaded.txt" || fail "wendrix ran without Qt's xcb platform plugin"
+needed "$tree/bin/wendrix" >"$work/required.txt"
 optional=
-for plugin in $plugins; do
+while read -r plugin; do
   if grep -qx "$(owner "$plugin")" "$work/pulled.txt"; then
-    required+=$'\n'"$plugin"$'\n'"$(needed "$plugin")"
+    { echo "$plugin"; needed "$plugin"; } >>"$work/required.txt"
   else
     optional+=" $(basename "$plugin")"
   fi
-done
+done < <(grep '/qt6/plugins/' "$work/loaded.txt")
+sort -u -o "$work/required.txt" "$work/required.txt"
 missing=0
-for file in $(sort -u <<<"$required"); do
+while read -r file; do
   package=$(owner "$file")
   if [ -z "$package" ]; then
     echo "  $file comes from no package" >&2; missing=1
   elif ! grep -qx "$package" "$work/pulled.txt"; then
     echo "  $file comes from $package, which installing the .deb does not pull" >&2; missing=1
   fi
-done
+done <"$work/required.txt"
 [ "$missing" -eq 0 ] || fail "the .deb does not depend on all that wendrix needs"
-optional+=$(grep -vxF -f <(sort -u <<<"$required"; realpath $(sort -u <<<"$required")) "$work/loaded.txt" |
-            grep -v "^$work/" | xargs -r -n 1 basename | sed 's/^/ /' | tr -d '\n')
-echo "  $(sort -u <<<"$required" | wc -l) shared objects needed, all from the $(wc -l <"$work/pulled.txt") packages apt pulls"
+xargs realpath -e <"$work/required.txt" >"$work/required-real.txt"
+optional+=$(grep -vxF -f "$work/required-real.txt" "$work/loaded.txt" | grep -v "^$work/" |
+            xargs -r -n 1 basename | sed 's/^/ /' | tr -d '\n')
+echo "  $(wc -l <"$work/required.txt") shared objects needed, all from the $(wc -l <"$work/pulled.txt") packages apt pulls"
 echo "  loaded when present:${optional:- nothing else}"
 
 # --- the .zip ------------------------------------------------------------------------------
@@ -237,4 +241,4 @@ for dll in $dlls; do
     *) fail "Wendrix.exe in the .zip needs $dll, which Windows does not have" ;;
   esac
 done
-echo "  Wendrix.exe and README.txt; Wendrix.exe needs only $(echo $dlls)"
+echo "  Wendrix.exe and README.txt; Wendrix.exe needs only $(tr '\n' ' ' <<<"$dlls")"
