@@ -127,6 +127,20 @@ TEST_F(ProfileEngineFaultTest, AReadOnlyFolderFailsTheWrite) {
     EXPECT_EQ(hiddenFiles(folder), 0);
 }
 
+TEST_F(ProfileEngineFaultTest, AWriteSweepsTemporariesOfWritersThatNoLongerRun) {
+    const std::string file = (dir / "swept.ini").string();
+    struct Case { std::string name; bool stays; } cases[] = {
+        {".swept.ini.999999999-0", false},      // no such process
+        {".swept.ini.999999999-Ab3xYz", false},
+        {".swept.ini.1-0", true},               // a process that runs (init)
+        {".other.ini.999999999-0", true},       // another file's
+        {".swept.ini.notapid-0", true},
+    };
+    for (const auto& c : cases) writeBytes((dir / c.name).string(), "stale");
+    ASSERT_TRUE(profile::replaceProfileFile(file, "[A]\r\nx=1\r\n"));
+    for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(dir / c.name), c.stays) << c.name;
+}
+
 class ProfileKillTest : public testing::DesktopTest,
                         public ::testing::WithParamInterface<profile::TempFile> {};
 
@@ -141,7 +155,6 @@ TEST_P(ProfileKillTest, AWriterKilledAtAnyMomentLeavesOldOrNewContent) {
 
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> delayUs(0, 4000);
-    int leftovers = 0;
     constexpr int kRounds = 200;
     for (int round = 0; round < kRounds; ++round) {
         const pid_t pid = ::fork();
@@ -154,21 +167,20 @@ TEST_P(ProfileKillTest, AWriterKilledAtAnyMomentLeavesOldOrNewContent) {
         const std::string now = readBytes(file);
         ASSERT_TRUE(now == withA || now == withB) << "round " << round << ": " << now.size()
                                                   << " bytes";
-        // A writer killed while its new file has a temporary name leaves that file behind;
-        // clear it so that the next round starts clean.
-        for (const auto& e : std::filesystem::directory_iterator(dir)) {
-            if (e.path().filename().string().front() == '.') {
-                ++leftovers;
-                std::filesystem::remove(e.path());
-            }
-        }
     }
+    // A writer killed while its new file had a temporary name left that file behind; the
+    // next write sweeps up after writers that no longer run.
+    auto temporaries = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().filename().string().front() == '.') ++n;
+        return n;
+    };
     RecordProperty("rounds", kRounds);
-    RecordProperty("temporaryFilesLeftByKills", leftovers);
-    // Unnamed until complete: only a kill between naming and renaming can leave one.
-    if (GetParam() == profile::TempFile::UnnamedFirst) {
-        EXPECT_LE(leftovers, kRounds / 20);
-    }
+    RecordProperty("temporaryFilesLeftByKills", temporaries());
+    ASSERT_TRUE(profile::replaceProfileFile(file, withA, GetParam()));
+    EXPECT_EQ(temporaries(), 0);
+    EXPECT_EQ(readBytes(file), withA);
 }
 
 INSTANTIATE_TEST_SUITE_P(TempFiles, ProfileKillTest,

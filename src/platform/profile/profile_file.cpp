@@ -1,6 +1,8 @@
 #include "platform/profile/profile_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +102,35 @@ bool nameUnnamed(int fd, const std::string& prefix, std::string& name) {
     return false;
 }
 
+// Removes the temporary files that writers which no longer run left beside the target (a
+// writer killed between naming its new file and renaming it over the old). Their names are
+// the prefix, the writer's process id, "-" and a suffix; files of a live writer stay.
+void sweepStaleTemporaries(const std::string& folder, const std::string& prefix) {
+    const std::string namePrefix = prefix.substr(folder.size() + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() <= namePrefix.size() || name.substr(0, namePrefix.size()) != namePrefix) continue;
+        const std::string_view rest = name.substr(namePrefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos) continue;
+        pid_t pid = 0;
+        bool digits = true;
+        for (char c : rest.substr(0, dash)) {
+            if (c < '0' || c > '9' || pid > 1000000000) {
+                digits = false;
+                break;
+            }
+            pid = pid * 10 + (c - '0');
+        }
+        if (!digits || pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+        ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
 FileBytes readProfileFile(const std::string& path) {
@@ -152,7 +183,7 @@ bool replaceProfileFile(const std::string& path, std::string_view bytes, TempFil
         if (!nameUnnamed(fd.get(), prefix, tempName)) fd.reset(-1);  // write it again, named
     }
     if (fd.get() < 0) {
-        tempName = prefix + "XXXXXX";
+        tempName = prefix + std::to_string(::getpid()) + "-XXXXXX";
         fd.reset(::mkostemp(tempName.data(), O_CLOEXEC));
         if (fd.get() < 0) return false;
         if (!fill(fd.get(), bytes, mode, owner)) {
@@ -167,6 +198,7 @@ bool replaceProfileFile(const std::string& path, std::string_view bytes, TempFil
     // Make the rename itself durable; the new content is in place either way.
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
+    sweepStaleTemporaries(folder, prefix);
     return true;
 }
 
