@@ -46,7 +46,8 @@ TEST_F(X11BareServerTest, MappedWindowsAreVisibleAndHideAndShowDirectly) {
     EXPECT_TRUE(eventually([&] { return walk(ws).front().hwnd == first; }));
 
     EXPECT_NE(ws.ShowWindow(first, SW_HIDE), 0);
-    EXPECT_FALSE(observer_->viewable(first));
+    // Another connection sees the unmap once the server has handled it.
+    EXPECT_TRUE(eventually([&] { return !observer_->viewable(first); }));
     EXPECT_EQ(titles(walk(ws), false), (std::vector<std::string>{"first", "withdrawn"}));
     EXPECT_EQ(ws.ShowWindow(first, SW_SHOW), 0);
     EXPECT_TRUE(eventually([&] { return observer_->viewable(first); }));
@@ -57,7 +58,7 @@ TEST_F(X11BareServerTest, MappedWindowsAreVisibleAndHideAndShowDirectly) {
 
     // Topmost is kept on the window for a window manager to come.
     EXPECT_TRUE(ws.SetWindowPos(first, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
-    EXPECT_TRUE(observer_->hasState(first, "_NET_WM_STATE_ABOVE"));
+    EXPECT_TRUE(eventually([&] { return observer_->hasState(first, "_NET_WM_STATE_ABOVE"); }));
 }
 
 TEST_F(X11BareServerTest, CloseAsksTheWindowItselfWithoutAWindowManager) {
