@@ -14,30 +14,16 @@
 namespace wendrix {
 namespace {
 
-using Texts = std::vector<std::string>;
+using testing::Texts;
 using testing::RecordingComboBox;
 
-class CBoxLibraryTest : public testing::DesktopTest {
+class CBoxLibraryTest : public testing::ListLibraryTest {
 protected:
+    CBoxLibraryTest() : ListLibraryTest("cbox") {}
     // A client area of 300 x 300 pixels; the combo box at 10, 20 pixels, 200 pixels wide.
     Form form{"frmTest", "Test", 300 * 15, 300 * 15};
     RecordingComboBox& combo = form.add<RecordingComboBox>("cboSorted", 150, 300, 3000, 315, true);
     RecordingComboBox& plain = form.add<RecordingComboBox>("cboPlain", 150, 900, 3000, 315, false);
-
-    static void fill(ListControl& l, const Texts& texts) {
-        for (const auto& t : texts) l.addItem(t);
-    }
-    void expectReport(const char* procedure, LONG number) {
-        ASSERT_EQ(boxes().size(), 1u) << procedure;
-        const std::string& text = boxes()[0].text;
-        EXPECT_NE(text.find("Module: cbox\r"), std::string::npos) << text;
-        EXPECT_NE(text.find(std::string("Procedure: ") + procedure + "\r"), std::string::npos) << text;
-        EXPECT_NE(text.find("error number " + std::to_string(number)), std::string::npos) << text;
-    }
-    static Texts sortedCopy(Texts t) {
-        std::sort(t.begin(), t.end());
-        return t;
-    }
 };
 
 TEST_F(CBoxLibraryTest, OneMessageRoutinesSendTheirMessageAndReturnTheAnswer) {

@@ -16,33 +16,18 @@
 namespace wendrix {
 namespace {
 
-using Texts = std::vector<std::string>;
+using testing::Texts;
 using testing::RecordingListBox;
 
 // The stacks of the sort hold at most floor(log2 n) + 1 segments.
 int stackBound(size_t n) { return n <= 1 ? 1 : std::bit_width(n); }
 
-class LBoxLibraryTest : public testing::DesktopTest {
+class LBoxLibraryTest : public testing::ListLibraryTest {
 protected:
+    LBoxLibraryTest() : ListLibraryTest("LBOX") {}
     Form form{"frmTest", "Test", 6000, 4500};
     RecordingListBox& list = form.add<RecordingListBox>("lstTest", 0, 0, 4215, 1815, false);
     RecordingListBox& sorted = form.add<RecordingListBox>("lstSorted", 0, 0, 4215, 1815, true);
-
-    static void fill(ListControl& l, const Texts& texts) {
-        for (const auto& t : texts) l.addItem(t);
-    }
-    // Exactly one error box, naming this routine and error number.
-    void expectReport(const char* procedure, LONG number) {
-        ASSERT_EQ(boxes().size(), 1u) << procedure;
-        const std::string& text = boxes()[0].text;
-        EXPECT_NE(text.find("Module: LBOX\r"), std::string::npos) << text;
-        EXPECT_NE(text.find(std::string("Procedure: ") + procedure + "\r"), std::string::npos) << text;
-        EXPECT_NE(text.find("error number " + std::to_string(number)), std::string::npos) << text;
-    }
-    static Texts sortedCopy(Texts t) {
-        std::sort(t.begin(), t.end());
-        return t;
-    }
 };
 
 TEST_F(LBoxLibraryTest, OneMessageRoutinesSendTheirMessageAndReturnTheAnswer) {

@@ -2,12 +2,14 @@
 // tests of the list and combo box routines.
 #pragma once
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/forms.h"
 #include "platform/win_constants.h"
+#include "support/desktop_fixture.h"
 
 namespace wendrix::testing {
 
@@ -44,5 +46,32 @@ public:
 
 using RecordingListBox = Recording<ListBox>;
 using RecordingComboBox = Recording<ComboBox>;
+
+using Texts = std::vector<std::string>;
+
+// The bench of the list and combo box libraries' tests: a desktop, and the checks they share.
+class ListLibraryTest : public DesktopTest {
+protected:
+    explicit ListLibraryTest(const char* moduleName) : module_(moduleName) {}
+
+    static void fill(ListControl& l, const Texts& texts) {
+        for (const auto& t : texts) l.addItem(t);
+    }
+    // Exactly one error box, naming the library, this routine and the error number.
+    void expectReport(const char* procedure, LONG number) {
+        ASSERT_EQ(boxes().size(), 1u) << procedure;
+        const std::string& text = boxes()[0].text;
+        EXPECT_NE(text.find(std::string("Module: ") + module_ + "\r"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("Procedure: ") + procedure + "\r"), std::string::npos) << text;
+        EXPECT_NE(text.find("error number " + std::to_string(number)), std::string::npos) << text;
+    }
+    static Texts sortedCopy(Texts t) {
+        std::sort(t.begin(), t.end());
+        return t;
+    }
+
+private:
+    const char* module_;
+};
 
 }  // namespace wendrix::testing
