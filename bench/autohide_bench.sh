@@ -17,14 +17,12 @@ build=${BUILD_DIR:-$root/build/bench}
 pass=$build/bench/autohide/wendrix_autohide_pass
 client=$build/tests/desktop/wendrix_x11_client
 program=$build/wendrix
+bench_name=autohide_bench
+source "$root/bench/common.sh"
 
 if [ -z "${AUTOHIDE_BENCH_DESKTOP:-}" ]; then
-  for f in "$pass" "$client"; do
-    [ -x "$f" ] || { echo "autohide_bench: $f is missing; build with WENDRIX_BENCH=ON (cmake --preset bench)" >&2; exit 1; }
-  done
-  for tool in wmctrl xdotool; do
-    command -v "$tool" >/dev/null || { echo "autohide_bench: $tool is missing (tools/packages/x11.txt)" >&2; exit 1; }
-  done
+  bench_require_built "$pass" "$client"
+  bench_require_tools wmctrl xdotool
   # Again, on a private virtual desktop: never on the caller's display.
   AUTOHIDE_BENCH_DESKTOP=1 exec bash "$root/tests/desktop/x11-session.sh" --no-panel -- bash "$0" "$@"
 fi
@@ -34,11 +32,7 @@ count=${TITLES:-50}
 runs=${RUNS:-3}
 work=$(mktemp -d "${TMPDIR:-/tmp}/wendrix-autohide-bench.XXXXXX")
 client_pid=
-cleanup() {
-  [ -z "$client_pid" ] || { kill "$client_pid" 2>/dev/null; wait "$client_pid" 2>/dev/null; } || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap bench_cleanup EXIT
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 managed() { wmctrl -l 2>/dev/null | wc -l; }

@@ -19,11 +19,11 @@ program=$build/wendrix
 floor=$build/bench/startup/wendrix_startup_floor
 probe=$build/bench/startup/wendrix_startup_probe
 client=$build/tests/desktop/wendrix_x11_client
+bench_name=startup_bench
+source "$root/bench/common.sh"
 
 if [ -z "${STARTUP_BENCH_DESKTOP:-}" ]; then
-  for f in "$program" "$floor" "$probe" "$client"; do
-    [ -x "$f" ] || { echo "startup_bench: $f is missing; build with WENDRIX_BENCH=ON (cmake --preset bench)" >&2; exit 1; }
-  done
+  bench_require_built "$program" "$floor" "$probe" "$client"
   # On a private virtual desktop: never on the caller's display.
   STARTUP_BENCH_DESKTOP=1 exec bash "$root/tests/desktop/x11-session.sh" -- bash "$0" "$@"
 fi
@@ -32,11 +32,7 @@ runs=${RUNS:-11}
 windows=${WINDOWS:-20}
 work=$(mktemp -d "${TMPDIR:-/tmp}/wendrix-startup-bench.XXXXXX")
 client_pid=
-cleanup() {
-  [ -z "$client_pid" ] || { kill "$client_pid" 2>/dev/null; wait "$client_pid" 2>/dev/null; } || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap bench_cleanup EXIT
 
 # A desktop with something to list, all managed before anything is timed.
 "$client" --count "$windows" --prefix "Startup Bench Window" >"$work/client.out" &

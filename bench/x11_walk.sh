@@ -8,12 +8,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build/bench}
 bench=$build/bench/wendrix_x11_walk_bench
 client=$build/tests/desktop/wendrix_x11_client
-for f in "$bench" "$client"; do
-  [ -x "$f" ] || { echo "x11_walk: $f is missing; build with WENDRIX_BENCH=ON (cmake --preset bench)" >&2; exit 1; }
-done
-for tool in wmctrl xdotool; do
-  command -v "$tool" >/dev/null || { echo "x11_walk: $tool is missing (tools/packages/x11.txt)" >&2; exit 1; }
-done
+bench_name=x11_walk
+source "$root/bench/common.sh"
+bench_require_built "$bench" "$client"
+bench_require_tools wmctrl xdotool
 
 for n in ${WINDOWS:-100 1000}; do
   bash "$root/tests/desktop/x11-session.sh" --no-panel -- bash -c '

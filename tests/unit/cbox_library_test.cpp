@@ -29,14 +29,7 @@ protected:
 TEST_F(CBoxLibraryTest, OneMessageRoutinesSendTheirMessageAndReturnTheAnswer) {
     fill(combo, {"b", "Apple", "cherry"});
     const std::string noSuchDir = "/nonexistent-wendrix-dir/*.*";
-    struct Case {
-        const char* routine;
-        std::function<LRESULT()> call;
-        UINT msg;
-        LONG wParam;
-        const char* text;  // nullptr: lParam is a reference to zero
-        LRESULT answer;
-    } cases[] = {
+    const testing::OneMessageCase cases[] = {
         {"CBoxItemCount", [&] { return CBoxItemCount(combo); }, CB_GETCOUNT, 0, nullptr, 3},
         {"CBoxItemSelect", [&] { return CBoxItemSelect(combo, "AP"); }, CB_SELECTSTRING, -1, "AP", 0},
         {"CBoxListDrives", [&] { return CBoxListDrives(combo, noSuchDir); }, CB_DIR, 0x4000,
@@ -45,19 +38,9 @@ TEST_F(CBoxLibraryTest, OneMessageRoutinesSendTheirMessageAndReturnTheAnswer) {
         {"CBoxReset", [&] { return CBoxReset(combo); }, CB_RESETCONTENT, 0, nullptr, 0},
     };
     for (const auto& c : cases) {
-        combo.sent.clear();
-        EXPECT_EQ(c.call(), c.answer) << c.routine;
+        testing::expectOneMessage(combo, c);
         if (std::string(c.routine) == "CBoxItemSelect") {
             EXPECT_EQ(combo.text(), "Apple");  // the edit field shows the item
-        }
-        ASSERT_EQ(combo.sent.size(), 1u) << c.routine;
-        const auto& m = combo.sent[0];
-        EXPECT_EQ(m.msg, c.msg) << c.routine;
-        EXPECT_EQ(m.signedWParam(), c.wParam) << c.routine;
-        if (c.text) {
-            EXPECT_EQ(m.text, c.text) << c.routine;
-        } else {
-            EXPECT_TRUE(m.zeroRef) << c.routine;
         }
     }
     EXPECT_EQ(combo.listCount(), 0);  // CBoxReset emptied the list and the edit field

@@ -34,14 +34,7 @@ TEST_F(LBoxLibraryTest, OneMessageRoutinesSendTheirMessageAndReturnTheAnswer) {
     fill(list, {"Notepad", "Explorer", "Calculator"});
     list.setTopIndex(1);
     const std::string noSuchDir = "/nonexistent-wendrix-dir/*.*";
-    struct Case {
-        const char* routine;
-        std::function<LRESULT()> call;
-        UINT msg;
-        LONG wParam;
-        const char* text;  // nullptr: lParam is a reference to zero
-        LRESULT answer;
-    } cases[] = {
+    const testing::OneMessageCase cases[] = {
         {"LBoxItemCount", [&] { return LBoxItemCount(list); }, LB_GETCOUNT, 0, nullptr, 3},
         {"LBoxTopIndexGet", [&] { return LBoxTopIndexGet(list); }, LB_GETTOPINDEX, 0, nullptr, 1},
         {"LBoxItemSelect", [&] { return LBoxItemSelect(list, "ex"); }, LB_SELECTSTRING, -1, "ex", 1},
@@ -51,19 +44,7 @@ TEST_F(LBoxLibraryTest, OneMessageRoutinesSendTheirMessageAndReturnTheAnswer) {
          noSuchDir.c_str(), kTrue},
         {"LBoxReset", [&] { return LBoxReset(list); }, LB_RESETCONTENT, 0, nullptr, 0},
     };
-    for (const auto& c : cases) {
-        list.sent.clear();
-        EXPECT_EQ(c.call(), c.answer) << c.routine;
-        ASSERT_EQ(list.sent.size(), 1u) << c.routine;
-        const auto& m = list.sent[0];
-        EXPECT_EQ(m.msg, c.msg) << c.routine;
-        EXPECT_EQ(m.signedWParam(), c.wParam) << c.routine;
-        if (c.text) {
-            EXPECT_EQ(m.text, c.text) << c.routine;
-        } else {
-            EXPECT_TRUE(m.zeroRef) << c.routine;
-        }
-    }
+    for (const auto& c : cases) testing::expectOneMessage(list, c);
     EXPECT_EQ(list.listCount(), 0);  // LBoxReset emptied it
     EXPECT_TRUE(boxes().empty());
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,32 @@ using RecordingListBox = Recording<ListBox>;
 using RecordingComboBox = Recording<ComboBox>;
 
 using Texts = std::vector<std::string>;
+
+// A routine that sends one message: what it must send, and what it must answer.
+struct OneMessageCase {
+    const char* routine;
+    std::function<LRESULT()> call;
+    UINT msg;
+    LONG wParam;
+    const char* text;  // nullptr: lParam is a reference to zero
+    LRESULT answer;
+};
+
+// Calls the routine and checks its answer and the one message the control received.
+template <class Base>
+void expectOneMessage(Recording<Base>& control, const OneMessageCase& c) {
+    control.sent.clear();
+    EXPECT_EQ(c.call(), c.answer) << c.routine;
+    ASSERT_EQ(control.sent.size(), 1u) << c.routine;
+    const auto& m = control.sent[0];
+    EXPECT_EQ(m.msg, c.msg) << c.routine;
+    EXPECT_EQ(m.signedWParam(), c.wParam) << c.routine;
+    if (c.text) {
+        EXPECT_EQ(m.text, c.text) << c.routine;
+    } else {
+        EXPECT_TRUE(m.zeroRef) << c.routine;
+    }
+}
 
 // The bench of the list and combo box libraries' tests: a desktop, and the checks they share.
 class ListLibraryTest : public DesktopTest {
