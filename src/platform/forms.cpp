@@ -567,6 +567,14 @@ void Form::setBorderStyle(Border b) {
     height_ = clientH + frameHeight_;
 }
 
+void Form::setToolDialogStyle() {
+    setBorderStyle(Border::FixedToolWindow);
+    minButton = false;
+    maxButton = false;
+    showInTaskbar = false;
+    startUpPosition = StartUp::CenterOwner;
+}
+
 void Form::move(int left, int top, int width, int height) {
     const bool resized = width != width_ || height != height_;
     left_ = left;

@@ -361,6 +361,9 @@ public:
     Border borderStyle() const { return border_; }
     // Sets the border style; the frame follows it and the client area keeps its size.
     void setBorderStyle(Border b);
+    // A modal dialog's look: a fixed tool-window border, no minimize or maximize button, not
+    // in the taskbar, centred on its owner.
+    void setToolDialogStyle();
     bool minButton = true;
     bool maxButton = true;
     bool showInTaskbar = true;

@@ -39,11 +39,7 @@ FrmAboutApp::FrmAboutApp()
       lblCopyright(add<Label>("lblCopyright", "copyright", 1320, 720, 4095, 255)),
       lblTrademark(add<Label>("lblTrademark", "trademark", 1320, 960, 4095, 255)),
       cmdOK(add<CommandButton>("cmdOK", "OK", 2280, 1440, 1335, 375)) {
-    setBorderStyle(Border::FixedToolWindow);
-    minButton = false;
-    maxButton = false;
-    showInTaskbar = false;
-    startUpPosition = StartUp::CenterOwner;
+    setToolDialogStyle();
     bold = true;
     lblTitle.setBold(true);
     lblVersion.setBold(true);

@@ -80,11 +80,7 @@ FrmAutoHideSetup::FrmAutoHideSetup()
       cmdHowTo(add<CommandButton>("cmdHowTo", "&How To", 120, 4080, 1290, 375)),
       cmdOK(add<CommandButton>("cmdOK", "OK", 2040, 4080, 1335, 375)),
       cmdCancel(add<CommandButton>("cmdCancel", "Cancel", 3480, 4080, 1335, 375)) {
-    setBorderStyle(Border::FixedToolWindow);
-    minButton = false;
-    maxButton = false;
-    showInTaskbar = false;
-    startUpPosition = StartUp::CenterOwner;
+    setToolDialogStyle();
     bold = true;  // the form's font; the controls keep the regular one
 
     cmdMoveUp.setPictures(arrowPicture(true, true), arrowPicture(true, false));
