@@ -1,6 +1,5 @@
 #include "controls/lbox.h"
 
-#include <cmath>
 
 #include "controls/list_messages.h"
 #include "core/errors.h"
@@ -67,13 +66,11 @@ Flag LBoxHorizScrollBarAdd(ListBox& list, float factor) {
     Flag result = kFalse;
     WENDRIX_TRAP(kModule, "LBoxHorizScrollBarAdd", {
         const double f = factor <= 1 ? 2.0 : static_cast<double>(factor);
-        // Rounded halves to even, as the toolkit's whole-number conversion does.
-        const long twips = std::lrint(list.width() * f);
-        const long perPixel = std::lrint(static_cast<double>(Screen().twipsPerPixelX));
+        const LONG twips = list_messages::roundToLong(list.width() * f);
+        const LONG perPixel = list_messages::roundToLong(Screen().twipsPerPixelX);
         if (perPixel == 0) throw RuntimeError(11, "Division by zero");
-        LONG zero = 0;
-        SendMessageA(list.hWnd(), LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(twips / perPixel),
-                     reinterpret_cast<LPARAM>(&zero));
+        list_messages::sendUnread(list.hWnd(), LB_SETHORIZONTALEXTENT,
+                                  static_cast<WPARAM>(twips / perPixel));
         result = kTrue;
     })
     return result;
