@@ -124,11 +124,4 @@ bool startsWithIgnoreCase(std::string_view s, std::string_view prefix) {
     return true;
 }
 
-std::string trim(std::string_view s) {
-    size_t first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    size_t last = s.find_last_not_of(' ');
-    return std::string(s.substr(first, last - first + 1));
-}
-
 }  // namespace wendrix::text
