@@ -7,6 +7,10 @@
 #include "core/app.h"
 #include "core/test_reset.h"
 #include "platform/faults.h"
+#include "platform/profile_api.h"
+#ifndef _WIN32
+#include "platform/profile/profile_engine.h"
+#endif
 #include "platform/toolkit.h"
 #include "platform/window_system.h"
 
@@ -22,6 +26,11 @@ void DesktopTest::SetUp() {
     dir = std::filesystem::temp_directory_path() /
           ("wendrix-test-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(dir);
+#ifndef _WIN32
+    // The Windows-style profile (win.ini) of our engine lives in the test's folder, never in
+    // the user's configuration folder.
+    setProfileApi(std::make_shared<ProfileEngine>((dir / "profile").string()));
+#endif
     AppInfo& app = App();
     app = AppInfo{};
     app.path = dir.string();
@@ -49,6 +58,7 @@ void DesktopTest::SetUp() {
 void DesktopTest::TearDown() {
     resetProgramState();
     faults::clear();
+    setProfileApi(nullptr);
     setToolkit(nullptr);
     setWindowSystem(nullptr);
     std::error_code ec;

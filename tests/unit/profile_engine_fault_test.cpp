@@ -170,16 +170,10 @@ TEST_P(ProfileKillTest, AWriterKilledAtAnyMomentLeavesOldOrNewContent) {
     }
     // A writer killed while its new file had a temporary name left that file behind; the
     // next write sweeps up after writers that no longer run.
-    auto temporaries = [&] {
-        int n = 0;
-        for (const auto& e : std::filesystem::directory_iterator(dir))
-            if (e.path().filename().string().front() == '.') ++n;
-        return n;
-    };
     RecordProperty("rounds", kRounds);
-    RecordProperty("temporaryFilesLeftByKills", temporaries());
+    RecordProperty("temporaryFilesLeftByKills", hiddenFiles(dir));
     ASSERT_TRUE(profile::replaceProfileFile(file, withA, GetParam()));
-    EXPECT_EQ(temporaries(), 0);
+    EXPECT_EQ(hiddenFiles(dir), 0);
     EXPECT_EQ(readBytes(file), withA);
 }
 

@@ -45,23 +45,19 @@ inline std::string showNuls(const std::string& s) {
 }
 
 // The desktop bench with the platform's own profile calls: on Linux our engine, with its
-// win.ini in the test's folder; on Windows the real calls, whose win.ini section
+// win.ini in the test's folder (as every desktop bench has it); on Windows the real calls, whose win.ini section
 // kWinSection the test may use and loses at its end.
 class ProfileFilesTest : public DesktopTest {
 protected:
     static constexpr const char* kWinSection = "WendrixTest";
 
     void SetUp() override {
-        DesktopTest::SetUp();
-#ifndef _WIN32
-        setProfileApi(std::make_shared<ProfileEngine>((dir / "profile").string()));
-#endif
+        DesktopTest::SetUp();  // on Linux, with our engine's win.ini in the test's folder
         WriteProfileStringA(kWinSection, nullptr, nullptr);
         file = (dir / "test.ini").string();
     }
     void TearDown() override {
         WriteProfileStringA(kWinSection, nullptr, nullptr);
-        setProfileApi(nullptr);
         DesktopTest::TearDown();
     }
     // The procedure names of the error boxes shown so far, and their error numbers.
