@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         if (!testDisplay()) GTEST_SKIP() << "runs on the test desktop (tests/desktop/x11-session.sh)";
         observer_ = std::make_unique<Observer>();
-        ASSERT_TRUE(eventually([&] { return observer_->clientList().size() <= 1; }));  // the panel
+        ASSERT_TRUE(observer_->onlyThePanelIsManaged());
         std::vector<std::string> options;
         for (const auto& t : kTitles) options.insert(options.end(), {"--title", t});
         client_ = std::make_unique<Client>(options);

@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         ProgramOnDesktopTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(eventually([&] { return observer_->clientList().size() <= 1; }));
+        ASSERT_TRUE(observer_->onlyThePanelIsManaged());
         panel_ = desktop_->FindWindowA("Shell_Traywnd", "");
         ASSERT_NE(panel_, 0u);
     }

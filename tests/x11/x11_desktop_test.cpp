@@ -21,16 +21,7 @@ protected:
     void SetUp() override {
         if (!testDisplay()) GTEST_SKIP() << "runs on the test desktop (tests/desktop/x11-session.sh)";
         observer_ = std::make_unique<Observer>();
-        // Windows of earlier tests are gone once only the panel is managed.
-        ASSERT_TRUE(eventually([&] { return observer_->clientList().size() <= 1; })) << [&] {
-            std::string left;
-            for (xcb_window_t w : observer_->clientList()) {
-                char line[64];
-                std::snprintf(line, sizeof line, "0x%x exists=%d viewable=%d\n", w, observer_->exists(w), observer_->viewable(w));
-                left += line;
-            }
-            return left;
-        }();
+        ASSERT_TRUE(observer_->onlyThePanelIsManaged());
         desktop_ = std::make_unique<X11Desktop>(testDisplay());
         std::vector<std::string> hidden;
         ASSERT_TRUE(eventually([&] { return (hidden = titles(walk(*desktop_), false)).empty(); }))

@@ -194,6 +194,15 @@ bool Observer::viewable(xcb_window_t w) {
     return v;
 }
 
+::testing::AssertionResult Observer::onlyThePanelIsManaged() {
+    if (eventually([&] { return clientList().size() <= 1; })) return ::testing::AssertionSuccess();
+    std::ostringstream listed;
+    for (xcb_window_t w : clientList()) {
+        listed << "\n  0x" << std::hex << w << (exists(w) ? "" : " (destroyed)") << (viewable(w) ? " viewable" : "");
+    }
+    return ::testing::AssertionFailure() << "the window manager lists more than the panel:" << listed.str();
+}
+
 bool Observer::managed(xcb_window_t w) {
     auto list = clientList();
     return std::find(list.begin(), list.end(), w) != list.end();

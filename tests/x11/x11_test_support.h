@@ -80,6 +80,9 @@ public:
     bool managed(xcb_window_t w);  // in _NET_CLIENT_LIST
     void setTitle(xcb_window_t w, const std::string& utf8);
     void requestState(xcb_window_t w, bool add, const char* state1, const char* state2 = nullptr);
+    // Waits until the window manager lists the panel alone (the windows of earlier tests are
+    // gone); otherwise the failure names each window still listed.
+    ::testing::AssertionResult onlyThePanelIsManaged();
 
 private:
     xcb_connection_t* c_ = nullptr;
