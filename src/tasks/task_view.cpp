@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "platform/text.h"
-#include "platform/win_constants.h"
-#include "platform/winapi.h"
+#include "platform/os/text.h"
+#include "platform/winsys/win_constants.h"
+#include "platform/winsys/winapi.h"
 
 namespace wendrix {
 namespace {
