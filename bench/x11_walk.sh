@@ -17,14 +17,9 @@ bench_require_tools wmctrl xdotool
 
 results=()
 for n in ${WINDOWS:-100 1000 5000}; do
-  # The bench starts once the window manager lists every window.
+  # The bench waits until the window manager has taken every window.
   out=$(bash "$root/tests/desktop/x11-session.sh" --no-panel -- bash -c '
     "$1" --count "$2" --prefix "bench window" >/dev/null &
-    for ((i = 0; i < 1200; i++)); do
-      [ "$(wmctrl -l 2>/dev/null | wc -l)" -ge "$2" ] && break
-      kill -0 $! 2>/dev/null || { echo "x11_walk: the client ended" >&2; exit 1; }
-      sleep 0.1
-    done
     "$3" --windows "$2" ${RUNS:+--runs $RUNS}' _ "$client" "$n" "$bench")
   grep -v '^RESULT ' <<<"$out"
   results+=("$(grep '^RESULT ' <<<"$out")")

@@ -107,14 +107,15 @@ int main(int argc, char** argv) {
 
     auto desktop = wendrix::makeX11Desktop(display);
     // Wait for the window manager to have taken every window.
-    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    // Openbox takes minutes to manage some thousands of windows.
+    const auto deadline = Clock::now() + std::chrono::seconds(std::max(120, windows / 5));
     WalkResult seen;
     while ((seen = walk(*desktop)).visibleTitled < windows) {
         if (Clock::now() > deadline) {
             std::fprintf(stderr, "only %d of %d windows appeared\n", seen.visibleTitled, windows);
             return 1;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(windows > 1000 ? 1000 : 100));
     }
 
     xcb_connection_t* rc = xcb_connect(display, nullptr);
