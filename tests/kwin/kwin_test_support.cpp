@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/win_constants.h"
+#include "platform/winsys/win_constants.h"
 
 extern char** environ;
 

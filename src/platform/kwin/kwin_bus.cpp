@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/runtime_error.h"
+#include "platform/errors/runtime_error.h"
 #include "wendrix_kwin_script.h"  // kHelperScript: the text of wendrix_kwin.js
 
 namespace wendrix::kwin {
@@ -250,8 +250,8 @@ void Bus::unloadScript(const std::string& plugin) {
 }
 
 void Bus::startScript(int scriptId, Clock::time_point deadline) {
-    // KWin 5 offers a loaded script at /Scripting/Script<N>, other versions at /<N>.
-    const std::string paths[] = {"/Scripting/Script" + std::to_string(scriptId), "/" + std::to_string(scriptId)};
+    // KWin 5.27 offers a loaded script at /<N>, later versions at /Scripting/Script<N>.
+    const std::string paths[] = {"/" + std::to_string(scriptId), "/Scripting/Script" + std::to_string(scriptId)};
     for (const std::string& path : paths) {
         Flight& f = *flight_;
         f.runDone = f.runFailed = f.runUnknownObject = false;

@@ -14,9 +14,9 @@
 #include "platform/kwin/kwin_memory.h"
 #include "platform/posix/session_exit.h"
 #include "platform/posix/start_program.h"
-#include "platform/runtime_error.h"
-#include "platform/text.h"
-#include "platform/win_constants.h"
+#include "platform/errors/runtime_error.h"
+#include "platform/os/text.h"
+#include "platform/winsys/win_constants.h"
 
 namespace wendrix {
 
@@ -176,6 +176,8 @@ bool KWinDesktop::act(const std::string& op, HWND hwnd, const std::string& data)
 // --- the walk ------------------------------------------------------------------------------
 
 HWND KWinDesktop::GetWindow(HWND hwnd, UINT cmd) {
+    // The desktop window's first child is the topmost top-level window.
+    if (cmd == GW_CHILD && hwnd == kDesktopHandle) cmd = GW_HWNDFIRST;
     if (cmd == GW_HWNDFIRST || cmd == GW_HWNDLAST) {
         walk_ = windows();
         walkIndex_.clear();
@@ -289,11 +291,12 @@ BOOL KWinDesktop::ShowWindow(HWND hwnd, int cmdShow) {
     }
     // Shown again as it was before we hid it; minimized when asked for.
     kwin::Earlier earlier = memory_->recall(id).value_or(kwin::Earlier{});
-    if (cmdShow == SW_SHOWMINIMIZED) earlier.minimized = true;
+    const bool minimize = cmdShow == SW_SHOWMINIMIZED;
+    if (minimize) earlier.minimized = true;
     const bool activate = cmdShow == SW_SHOW || cmdShow == SW_SHOWNORMAL;
     request.op = "show";
     request.data = std::string("{\"earlier\":") + earlierJson(earlier) + ",\"activate\":" +
-                   (activate ? "true" : "false") + "}";
+                   (activate ? "true" : "false") + ",\"minimize\":" + (minimize ? "true" : "false") + "}";
     const Json answer = bus_->call(request);
     if (!answer["found"].asBool()) return 0;
     const bool wasVisible = answer["wasVisible"].asBool();

@@ -115,24 +115,23 @@ function hide(token, id, w) {
             answer(token, { ok: true, found: false });
             return;
         }
-        now.skipTaskbar = true;
-        now.skipSwitcher = true;
-        now.skipPager = true;
+        // Minimized first: minimizing an X11 window clears its skip-taskbar flag.
         now.minimized = true;
         if (!now.minimized) {
-            // KWin refuses to minimize this window: leave it as it was.
-            now.skipTaskbar = before.skipTaskbar;
-            now.skipSwitcher = before.skipSwitcher;
-            now.skipPager = before.skipPager;
+            // KWin refuses to minimize this window: it stays as it was.
             answer(token, { ok: true, found: true, wasVisible: true, hidden: false });
             return;
         }
-        answer(token, { ok: true, found: true, wasVisible: true, hidden: true });
+        now.skipTaskbar = true;
+        now.skipSwitcher = true;
+        now.skipPager = true;
+        answer(token, { ok: true, found: true, wasVisible: true, hidden: isHidden(now) });
     });
 }
 
 function show(token, w, data) {
     if (!isHidden(w)) {
+        if (data.minimize === true) w.minimized = true;
         answer(token, { ok: true, found: true, wasVisible: true });
         return;
     }
