@@ -88,7 +88,13 @@ TEST_F(QtMainWindowTest, OpensWithTheCaptionLabelListAndMenus) {
         EXPECT_EQ(column, row.shortcutColumn);
         EXPECT_EQ(a->shortcutContext(), Qt::WindowShortcut);
     }
-    EXPECT_TRUE(action(main().mnuEditSep1)->isSeparator());
+    // Separators are lines without text, in every menu.
+    for (const MenuItem* sep : {&main().mnuEditSep1, &main().mnuEditSep2, &main().mnuViewSep1,
+                                &main().mnuViewSep2, &main().mnuOptionsSep1}) {
+        SCOPED_TRACE(sep->name());
+        EXPECT_TRUE(action(*sep)->isSeparator());
+        EXPECT_TRUE(action(*sep)->text().isEmpty());
+    }
     EXPECT_TRUE(action(main().mnuViewVisibleTasks)->isChecked());
     EXPECT_FALSE(action(main().mnuViewHiddenTasks)->isChecked());
     EXPECT_FALSE(widget<QPushButton>(main().cmdHideTask)->isEnabled());

@@ -543,7 +543,8 @@ QAction* FormView::addAction(QWidget* parent, MenuItem& item) {
 void FormView::applyMenuLook(MenuItem& item, QAction& action) {
     Mirroring mirroring(*this, &action);
     action.setSeparator(item.isSeparator());
-    action.setText(toQt(item.caption()));  // the text after a tab shows as the shortcut
+    // A separator is a line only: some styles draw a separator's text beside it.
+    action.setText(item.isSeparator() ? QString() : toQt(item.caption()));  // after a tab: the shortcut
     action.setEnabled(item.enabled());
     // Checkable only while checked: an unchecked item shows no check box.
     if (!action.menu()) {
