@@ -123,6 +123,15 @@ TEST_F(QtMainWindowTest, F5RebuildsTheList) {
     EXPECT_EQ(widget<QLabel>(main().lblTasks)->text(), "(Tasks: 3)");
 }
 
+TEST_F(QtMainWindowTest, ATitlesControlCharactersShowAsSpacesAndItStillHides) {
+    const HWND twoLines = desk->addWindow("two\nlines\tand a tab");
+    QTest::keyClick(list, Qt::Key_F5);
+    EXPECT_EQ(shown(), (QStringList{"Calculator", "Notepad", "two lines and a tab"}));
+    clickItem("two lines and a tab");
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_FALSE(desk->IsWindowVisible(twoLines));
+}
+
 // Del is the Hide Task item's shortcut even while the list has the focus; Ctrl+C copies.
 TEST_F(QtMainWindowTest, ShortcutsReachTheMenuItemsFromTheList) {
     clickItem("Notepad");

@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "platform/qt/qt_toolkit.h"
+#include "platform/text.h"
 
 namespace wendrix::qt {
 
@@ -799,7 +800,8 @@ void FormView::mirrorItems(ControlView& view) {
     const int removeAt = static_cast<int>(head);
     const int removeCount = static_cast<int>(shown.size() - head - tail);
     QStringList inserted;
-    for (size_t i = head; i < items.size() - tail; ++i) inserted << toQt(items[i].text);
+    // A title's line breaks and other control characters show as spaces.
+    for (size_t i = head; i < items.size() - tail; ++i) inserted << toQt(text::controlsToSpaces(items[i].text));
 
     {
         Mirroring mirroring(*this, view.widget);
