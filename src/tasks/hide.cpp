@@ -2,9 +2,9 @@
 
 #include "core/app.h"
 #include "core/errors.h"
-#include "platform/app_info.h"
-#include "platform/toolkit.h"
-#include "platform/winapi.h"
+#include "platform/os/app_info.h"
+#include "platform/forms/toolkit.h"
+#include "platform/winsys/winapi.h"
 #include "tasks/task_list.h"
 #include "ui/main/frm_main.h"
 

@@ -14,7 +14,7 @@
 #include <fstream>
 
 #include "platform/qt/qt_convert.h"
-#include "platform/win_constants.h"
+#include "platform/winsys/win_constants.h"
 #include "qt_fixture.h"
 
 namespace wendrix {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
-#include "platform/faults.h"
-#include "platform/win_constants.h"
+#include "platform/errors/faults.h"
+#include "platform/winsys/win_constants.h"
 #include "support/desktop_fixture.h"
 #include "tasks/hide.h"
 #include "tasks/inspect.h"

@@ -23,7 +23,7 @@
 #include <algorithm>
 
 #include "platform/qt/qt_toolkit.h"
-#include "platform/text.h"
+#include "platform/os/text.h"
 
 namespace wendrix::qt {
 

@@ -3,7 +3,7 @@
 // win32 backend includes the real headers and never this file.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/winsys/win_types.h"
 
 namespace wendrix {
 
