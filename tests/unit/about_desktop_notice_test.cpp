@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
-#include "platform/app_info.h"
+#include "platform/os/app_info.h"
 #include "support/desktop_fixture.h"
 #include "ui/about/frm_about.h"
 

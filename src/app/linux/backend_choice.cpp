@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/app_info.h"
+#include "platform/os/app_info.h"
 #ifdef WENDRIX_HAVE_X11
 #include "platform/x11/x11_desktop.h"
 #endif

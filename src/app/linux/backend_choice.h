@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/window_system.h"
+#include "platform/winsys/window_system.h"
 
 namespace wendrix {
 

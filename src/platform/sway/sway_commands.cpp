@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "platform/text.h"
+#include "platform/os/text.h"
 
 namespace wendrix::sway {
 namespace {

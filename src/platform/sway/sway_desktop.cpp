@@ -16,8 +16,8 @@
 #include "platform/posix/start_program.h"
 #include "platform/sway/sway_commands.h"
 #include "platform/sway/sway_ipc.h"
-#include "platform/text.h"
-#include "platform/win_constants.h"
+#include "platform/os/text.h"
+#include "platform/winsys/win_constants.h"
 
 namespace wendrix {
 

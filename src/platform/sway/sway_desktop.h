@@ -20,7 +20,7 @@
 #include <string>
 
 #include "platform/sway/sway_tree.h"
-#include "platform/window_system.h"
+#include "platform/winsys/window_system.h"
 
 namespace wendrix {
 

@@ -5,9 +5,9 @@
 
 #include "core/app.h"
 #include "core/errors.h"
-#include "platform/app_info.h"
-#include "platform/faults.h"
-#include "platform/toolkit.h"
+#include "platform/os/app_info.h"
+#include "platform/errors/faults.h"
+#include "platform/forms/toolkit.h"
 #include "ui/main/frm_main.h"
 
 namespace wendrix {
@@ -30,12 +30,14 @@ std::string versionText(const AppInfo& app) {
 
 }  // namespace
 
+const char* ProgramWordSize() { return sizeof(void*) == 8 ? "(64-bit)" : "(32-bit)"; }
+
 FrmAboutApp::FrmAboutApp()
     : Form("frmAboutApp", "About", 5670, 1935),
       imgAppIcon(add<ImageBox>("imgAppIcon", 240, 240, 855, 855)),
       lblTitle(add<Label>("lblTitle", "title", 1320, 240, 4095, 255)),
       lblVersion(add<Label>("lblVersion", "version", 1320, 480, 4095, 255)),
-      lblAPI(add<Label>("lblAPI", "(32-bit)", 4800, 480, 495, 255)),
+      lblAPI(add<Label>("lblAPI", ProgramWordSize(), 4800, 480, 495, 255)),
       lblCopyright(add<Label>("lblCopyright", "copyright", 1320, 720, 4095, 255)),
       lblTrademark(add<Label>("lblTrademark", "trademark", 1320, 960, 4095, 255)),
       lblDesktop(add<Label>("lblDesktop", "", 240, 1185, 5190, 240)),

@@ -3,7 +3,7 @@
 // cannot reach, when it runs on one; OK, Enter and Esc close it.
 #pragma once
 
-#include "platform/forms.h"
+#include "platform/forms/forms.h"
 
 namespace wendrix {
 
@@ -26,5 +26,8 @@ private:
 
 // Opens the About box modally, created afresh, and returns when it has closed.
 void ShowAboutBox();
+
+// What the running program is, as the box's lblAPI names it: "(32-bit)" or "(64-bit)".
+const char* ProgramWordSize();
 
 }  // namespace wendrix
