@@ -30,12 +30,14 @@ std::string versionText(const AppInfo& app) {
 
 }  // namespace
 
+const char* ProgramWordSize() { return sizeof(void*) == 8 ? "(64-bit)" : "(32-bit)"; }
+
 FrmAboutApp::FrmAboutApp()
     : Form("frmAboutApp", "About", 5670, 1935),
       imgAppIcon(add<ImageBox>("imgAppIcon", 240, 240, 855, 855)),
       lblTitle(add<Label>("lblTitle", "title", 1320, 240, 4095, 255)),
       lblVersion(add<Label>("lblVersion", "version", 1320, 480, 4095, 255)),
-      lblAPI(add<Label>("lblAPI", "(32-bit)", 4800, 480, 495, 255)),
+      lblAPI(add<Label>("lblAPI", ProgramWordSize(), 4800, 480, 495, 255)),
       lblCopyright(add<Label>("lblCopyright", "copyright", 1320, 720, 4095, 255)),
       lblTrademark(add<Label>("lblTrademark", "trademark", 1320, 960, 4095, 255)),
       cmdOK(add<CommandButton>("cmdOK", "OK", 2280, 1440, 1335, 375)) {

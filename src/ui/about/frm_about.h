@@ -25,4 +25,7 @@ private:
 // Opens the About box modally, created afresh, and returns when it has closed.
 void ShowAboutBox();
 
+// What the running program is, as the box's lblAPI names it: "(32-bit)" or "(64-bit)".
+const char* ProgramWordSize();
+
 }  // namespace wendrix
