@@ -9,4 +9,4 @@ tests=$build/tests/kwin/wendrix_kwin_tests
 copies=(--copy "$tests" --copy "$build/tests/desktop/wendrix_wayland_client"
         --copy "$build/tests/desktop/wendrix_x11_client" --copy "$root/tests/desktop/tint2rc")
 [ ! -x "$build/wendrix" ] || copies+=(--copy "$build/wendrix")
-bash "$root/tests/desktop/kwin-session.sh" "${copies[@]}" -- @BIN@/wendrix_kwin_tests
+bash "$root/tests/desktop/kwin-session.sh" "${copies[@]}" -- @BIN@/wendrix_kwin_tests "$@"
