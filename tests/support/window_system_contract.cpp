@@ -51,6 +51,11 @@ long WindowSystemContract::position(const std::vector<HWND>& walked, HWND window
     return it == walked.end() ? -1 : static_cast<long>(it - walked.begin());
 }
 
+bool WindowSystemContract::shownInWalk(HWND window) {
+    return ws().IsWindowVisible(window) != 0 && position(walk(window), window) >= 0 &&
+           ws().FindWindowA(nullptr, title(window).c_str()) != 0;
+}
+
 std::string WindowSystemContract::title(HWND window) {
     const int length = ws().GetWindowTextLengthA(window);
     std::string buffer(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
@@ -284,11 +289,18 @@ TEST_P(WindowSystemContract, ShowWindowAnswersThePreviousVisibilityAndTheWalkSee
         const HWND h = driver().open(unique("Contract show"), c.visibleBefore);
         EXPECT_EQ(ws().IsWindowVisible(h) != 0, c.visibleBefore);
         EXPECT_EQ(ws().ShowWindow(h, c.cmdShow) != 0, c.visibleBefore);
-        // At once: the list is rebuilt right after a hide or unhide.
+        // At once, for the list is rebuilt right after a hide or unhide: the walk made then
+        // never shows the window in its old state. (A window shown a moment ago may be missing
+        // from it while the window manager takes it.)
         EXPECT_EQ(ws().IsWindowVisible(h) != 0, c.visibleAfter);
         const auto walked = walk(start);
-        EXPECT_GE(position(walked, h), 0);
+        if (!c.visibleAfter) {
+            EXPECT_GE(position(walked, h), 0);
+        }
         EXPECT_EQ(ws().IsWindowVisible(h) != 0, c.visibleAfter);
+        EXPECT_TRUE(driver().settle([&] {
+            return position(walk(start), h) >= 0 && (ws().IsWindowVisible(h) != 0) == c.visibleAfter;
+        }));
         // A second call answers the new state.
         EXPECT_EQ(ws().ShowWindow(h, c.cmdShow) != 0, c.visibleAfter);
         driver().destroy(h);
@@ -370,7 +382,7 @@ TEST_P(WindowSystemContract, SetWindowPosPutsAWindowIntoTheTopmostBandAndOutInPl
     const HWND floating = ownWindow(unique("Contract floating"), true);
     const HWND lower = driver().open(unique("Contract lower"), true);
     const HWND witness = driver().open(unique("Contract witness"), true);
-    ASSERT_TRUE(driver().settle([&] { return ws().IsWindowVisible(floating) != 0; }));
+    ASSERT_TRUE(driver().settle([&] { return shownInWalk(floating); }));
     RECT before{}, after{};
     ASSERT_NE(ws().GetWindowRect(floating, &before), 0);
 
@@ -404,7 +416,7 @@ TEST_P(WindowSystemContract, MoveWindowPlacesTheWholeWindowAndGetWindowRectGives
     const HWND foreign = driver().open(unique("Contract mover"), true);
     int shift = 0;
     for (HWND h : {own, foreign}) {
-        ASSERT_TRUE(driver().settle([&] { return ws().IsWindowVisible(h) != 0; }));
+        ASSERT_TRUE(driver().settle([&] { return shownInWalk(h); }));
         const RECT wanted{50 + shift, 60 + shift, 50 + shift + 400, 60 + shift + 300};
         shift += 20;
         EXPECT_NE(ws().MoveWindow(h, wanted.left, wanted.top, 400, 300, 1), 0);
@@ -473,7 +485,8 @@ TEST_P(WindowSystemContract, TheProgramsOwnWindowsMeetTheWalk) {
     EXPECT_EQ(ws().FindWindowA(nullptr, upper(caption).c_str()), own);
 
     ws().SetOwnWindowVisible(own, true);
-    EXPECT_TRUE(driver().settle([&] { return ws().IsWindowVisible(own) != 0; }));
+    EXPECT_NE(ws().IsWindowVisible(own), 0);  // at once
+    EXPECT_TRUE(driver().settle([&] { return shownInWalk(own); }));
     const std::string renamed = unique("Contract Own Window renamed");
     ws().SetOwnWindowCaption(own, renamed);
     EXPECT_EQ(title(own), renamed);

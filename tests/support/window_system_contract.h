@@ -34,6 +34,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,7 @@ struct BackendFactory {
     std::string name;               // in the test names: "sim", "x11", "win32" ...
     std::function<Backend()> make;  // called at the start of every case
 
+    friend void PrintTo(const BackendFactory& f, std::ostream* out) { *out << f.name; }
     // The name generator for INSTANTIATE_TEST_SUITE_P.
     static std::string testName(const ::testing::TestParamInfo<BackendFactory>& info) {
         return info.param.name;
@@ -143,6 +145,9 @@ protected:
     // The position of a window in a walk, or -1.
     static long position(const std::vector<HWND>& walked, HWND window);
     std::string title(HWND window);
+    // Visible, met by the walk and found by its title: a window shown a moment ago may be
+    // missing from the walk while the window manager takes it (X11).
+    bool shownInWalk(HWND window);
 
     Backend backend_;
     std::vector<HWND> own_;
