@@ -1,0 +1,70 @@
+// The window-system services: one interface over the desktops we run on.
+//
+// Every operation has the name, arguments and results of the Win32 call it stands for, so the
+// code above reads like the Win32 program it is. Backends: sim (an in-memory desktop for
+// tests), x11 (Linux desktops) and win32 (the real calls). A backend raises RuntimeError only
+// for a real failure of the window system; "no such window" is an ordinary result (0).
+//
+// The program's own forms are top-level windows of the active desktop too: a renderer that
+// shows real windows reports their handles; otherwise the form asks the backend for an own
+// window (CreateOwnWindow and friends), so that the walk of top-level windows meets it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/winsys/win_types.h"
+
+namespace wendrix {
+
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+    virtual const char* name() const = 0;
+
+    // Top-level windows, topmost first.
+    virtual HWND GetWindow(HWND hwnd, UINT cmd) = 0;
+    virtual int GetWindowTextLengthA(HWND hwnd) = 0;
+    // Copies at most maxCount - 1 bytes and a NUL; returns the bytes copied (0: no title).
+    virtual int GetWindowTextA(HWND hwnd, char* buffer, int maxCount) = 0;
+    virtual BOOL IsWindowVisible(HWND hwnd) = 0;
+    virtual BOOL IsWindow(HWND hwnd) = 0;
+    // className / windowName may be null (any). An empty windowName matches untitled windows.
+    virtual HWND FindWindowA(const char* className, const char* windowName) = 0;
+    // Returns nonzero when the window was visible before the call; 0 for handle 0.
+    virtual BOOL ShowWindow(HWND hwnd, int cmdShow) = 0;
+    virtual BOOL BringWindowToTop(HWND hwnd) = 0;
+    virtual BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy,
+                              UINT flags) = 0;
+    virtual LONG GetWindowLongA(HWND hwnd, int index) = 0;
+    virtual LONG SetWindowWord(HWND hwnd, int index, HWND newValue) = 0;
+    virtual DWORD GetModuleFileNameA(HINSTANCE instance, char* buffer, DWORD size) = 0;
+    // Process of a window: its id (0 when the window is gone) and its program file.
+    virtual DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) = 0;
+    virtual std::optional<std::string> ProcessImagePath(DWORD processId) = 0;
+    // Messages to windows that are not our own model controls (closing, broadcasts).
+    virtual LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+    virtual BOOL GetWindowRect(HWND hwnd, RECT* rect) = 0;
+    virtual BOOL ScreenToClient(HWND hwnd, POINT* point) = 0;
+    virtual BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) = 0;
+    virtual HWND GetDesktopWindow() = 0;
+    virtual UINT ArrangeIconicWindows(HWND hwnd) = 0;
+    virtual UINT GlobalCompact(DWORD minFree) = 0;
+    virtual BOOL ExitWindowsEx(UINT flags, DWORD reserved) = 0;
+    // Starts a program from a command line; true once it has started.
+    virtual bool StartProgram(const std::string& commandLine, int windowStyle) = 0;
+
+    // The program's own top-level windows, for forms that no renderer shows natively.
+    virtual HWND CreateOwnWindow(const std::string& caption) = 0;
+    virtual void DestroyOwnWindow(HWND hwnd) = 0;
+    virtual void SetOwnWindowCaption(HWND hwnd, const std::string& caption) = 0;
+    virtual void SetOwnWindowVisible(HWND hwnd, bool visible) = 0;
+};
+
+// The active backend. Set once at start-up (tests swap it per test).
+WindowSystem& windowSystem();
+void setWindowSystem(std::shared_ptr<WindowSystem> backend);
+bool hasWindowSystem();
+
+}  // namespace wendrix
