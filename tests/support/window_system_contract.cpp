@@ -5,8 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/text.h"
-#include "platform/win_constants.h"
+#include "platform/winsys/win_constants.h"
 
 namespace wendrix::contract {
 
