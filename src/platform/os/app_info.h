@@ -23,6 +23,9 @@ struct AppInfo {
     std::string legalTrademarks;
     // The command-line arguments as one string (the text after the program's own path).
     std::string commandLine;
+    // A line about the desktop the program runs on that the About box shows (on a Wayland
+    // desktop reached through XWayland only); usually empty.
+    std::string desktopNotice;
 };
 
 AppInfo& App();
