@@ -191,6 +191,9 @@ TEST_F(WendrixOnKWinTest, AutoHideHidesTheListedWindowsOnKWinAndEnds) {
 }
 
 TEST_F(WendrixOnKWinTest, TheMainWindowIsListedOnceAndAlwaysOnTopKeepsItAbove) {
+    auto others = waylandClient({"Mail - Inbox", "Editor"});
+    auto x = xwaylandClient({"Terminal"});
+    ASSERT_TRUE(eventually([&] { return windowTitled("Editor") && windowTitled("Terminal"); }));
     writeIni("[Options]\r\nAlwaysOnTop=1\r\n");
     Process run({(dir_ / "wendrix").string()}, {"WENDRIX_BACKEND=kwin", "QT_QPA_PLATFORM=wayland"});
     std::vector<kwin::Window> mine;
@@ -200,9 +203,7 @@ TEST_F(WendrixOnKWinTest, TheMainWindowIsListedOnceAndAlwaysOnTopKeepsItAbove) {
     }, 20s)) << mine.size() << " windows titled Ketravo Wendrix";
     EXPECT_EQ(mine[0].pid, static_cast<DWORD>(run.pid()));
     if (const char* shot = std::getenv("WENDRIX_KWIN_SCREENSHOT")) {
-        // For the README: the program over a few windows (tests/suites.d/61-kwin.sh --screenshot).
-        auto others = waylandClient({"Mail - Inbox", "Editor"});
-        auto x = xwaylandClient({"Terminal"});
+        // For the README: the program over a few windows.
         std::this_thread::sleep_for(2s);
         Process grab({"python3", binary("kwin-screenshot.py"), shot});
         EXPECT_TRUE(grab.waitExit(20s));
