@@ -132,6 +132,36 @@ std::vector<Window> KWinDesktop::windows() {
     return out;
 }
 
+std::vector<Window> KWinDesktop::entries() {
+    std::vector<Window> all = windows();
+    if (own_.empty()) return all;
+    const auto self = static_cast<DWORD>(getpid());
+    std::vector<Window> above, below;
+    for (auto& [handle, own] : own_) {
+        auto real = std::find_if(all.begin(), all.end(), [&](const Window& w) {
+            return w.pid == self && w.title == own.caption && ids_.count(w.handle);
+        });
+        if (real != all.end()) {
+            real->handle = handle;  // listed once, under the handle the program knows
+            continue;
+        }
+        Window w;
+        w.handle = handle;
+        w.title = own.caption;
+        w.pid = self;
+        w.minimized = w.skipTaskbar = w.skipSwitcher = w.skipPager = !own.visible;
+        w.keepAbove = own.topmost;
+        w.x = own.rect.left;
+        w.y = own.rect.top;
+        w.width = own.rect.right - own.rect.left;
+        w.height = own.rect.bottom - own.rect.top;
+        (own.topmost ? above : below).push_back(std::move(w));
+    }
+    above.insert(above.end(), std::make_move_iterator(all.begin()), std::make_move_iterator(all.end()));
+    above.insert(above.end(), std::make_move_iterator(below.begin()), std::make_move_iterator(below.end()));
+    return above;
+}
+
 const Window* KWinDesktop::cached(HWND hwnd) {
     if (!walkLive_) return nullptr;
     if (std::chrono::steady_clock::now() - walkTaken_ > kWalkLifetime) {
@@ -179,7 +209,7 @@ HWND KWinDesktop::GetWindow(HWND hwnd, UINT cmd) {
     // The desktop window's first child is the topmost top-level window.
     if (cmd == GW_CHILD && hwnd == kDesktopHandle) cmd = GW_HWNDFIRST;
     if (cmd == GW_HWNDFIRST || cmd == GW_HWNDLAST) {
-        walk_ = windows();
+        walk_ = entries();
         walkIndex_.clear();
         for (size_t i = 0; i < walk_.size(); ++i) walkIndex_.emplace(walk_[i].handle, i);
         walkLive_ = true;
@@ -236,7 +266,7 @@ BOOL KWinDesktop::IsWindow(HWND hwnd) {
 HWND KWinDesktop::FindWindowA(const char* className, const char* windowName) {
     const bool taskbar = className && text::equalsIgnoreCase(className, "Shell_Traywnd") &&
                          (!windowName || !*windowName);
-    for (const Window& w : windows()) {
+    for (const Window& w : entries()) {
         if (taskbar) {
             if (w.dock) return w.handle;  // the topmost panel stands for the taskbar
             continue;
@@ -332,6 +362,7 @@ BOOL KWinDesktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx
         if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
             const bool above = insertAfter == HWND_TOPMOST;
             if (ownWindow) {
+                own_[hwnd].topmost = above;
                 // Our form may not be on the screen yet: the script then waits for it.
                 kwin::Request request;
                 request.op = "ownAbove";
@@ -346,6 +377,17 @@ BOOL KWinDesktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx
             }
         } else if (insertAfter == HWND_TOP && !(flags & SWP_NOACTIVATE) && target) {
             act("raise", target->handle);
+        }
+    }
+    if (!showOrHide && !target && ownWindow && (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+        RECT& r = own_[hwnd].rect;
+        if (!(flags & SWP_NOSIZE)) {
+            r.right = r.left + std::max(1, cx);
+            r.bottom = r.top + std::max(1, cy);
+        }
+        if (!(flags & SWP_NOMOVE)) {
+            const LONG w = r.right - r.left, h = r.bottom - r.top;
+            r = RECT{x, y, x + w, y + h};
         }
     }
     if (!showOrHide && target && (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
@@ -416,7 +458,12 @@ std::optional<std::string> KWinDesktop::ProcessImagePath(DWORD processId) {
 BOOL KWinDesktop::GetWindowRect(HWND hwnd, RECT* rect) {
     if (!hwnd || !rect) return 0;
     const auto w = resolve(hwnd);
-    if (!w) return 0;
+    if (!w) {
+        auto own = own_.find(hwnd);
+        if (own == own_.end()) return 0;
+        *rect = own->second.rect;
+        return 1;
+    }
     rect->left = w->x;
     rect->top = w->y;
     rect->right = w->x + w->width;
@@ -426,10 +473,10 @@ BOOL KWinDesktop::GetWindowRect(HWND hwnd, RECT* rect) {
 
 BOOL KWinDesktop::ScreenToClient(HWND hwnd, POINT* point) {
     if (!hwnd || !point) return 0;
-    const auto w = resolve(hwnd);
-    if (!w) return 0;
-    point->x -= w->x;
-    point->y -= w->y;
+    RECT r{};
+    if (!GetWindowRect(hwnd, &r)) return 0;
+    point->x -= r.left;
+    point->y -= r.top;
     return 1;
 }
 

@@ -85,10 +85,17 @@ public:
     std::vector<kwin::Window> windows();
 
 private:
+    // A form of ours that no renderer shows as a real window (tests, or before it is shown);
+    // once our toolkit shows it, KWin's window of our process with its caption stands for it.
     struct OwnWindow {
         std::string caption;
         bool visible = false;
+        bool topmost = false;
+        RECT rect{0, 0, 320, 240};
     };
+
+    // KWin's windows with our own forms among them, topmost first.
+    std::vector<kwin::Window> entries();
 
     const kwin::Window* cached(HWND hwnd);
     std::optional<kwin::Window> fresh(HWND hwnd);
