@@ -14,24 +14,24 @@ struct Armed {
     int skip;
 };
 
-std::map<std::string, Armed>& armed() {
-    static std::map<std::string, Armed> table;
+std::map<int, Armed>& armed() {
+    static std::map<int, Armed> table;
     return table;
 }
 
 }  // namespace
 
-void arm(const std::string& op, LONG number, const std::string& description, int count,
+void arm(Op op, LONG number, const std::string& description, int count,
          int skip) {
-    armed()[op] = Armed{number, description, count, skip};
+    armed()[op.index()] = Armed{number, description, count, skip};
 }
 
 void clear() { armed().clear(); }
 
-void check(const char* op) {
+void check(Op op) {
     auto& table = armed();
     if (table.empty()) return;
-    auto it = table.find(op);
+    auto it = table.find(op.index());
     if (it == table.end()) return;
     Armed& a = it->second;
     if (a.skip > 0) {
