@@ -460,7 +460,7 @@ TEST_P(WindowSystemContract, AWindowNamesItsProcessAndThatProcessItsProgramFile)
     EXPECT_NE(pid, backend_.ownProcessId);
     EXPECT_EQ(ws().ProcessImagePath(pid), std::optional<std::string>(driver().imagePath()));
     EXPECT_NE(ws().GetWindowLongA(foreign, GWL_HINSTANCE), 0);
-    EXPECT_EQ(ws().GetWindowThreadProcessId(foreign, nullptr) != 0, true);  // no pointer: fine
+    EXPECT_NE(ws().GetWindowThreadProcessId(foreign, nullptr), 0u);  // no pointer: fine
 
     const HWND own = ownWindow(unique("Contract mine"), false);
     pid = 0;
