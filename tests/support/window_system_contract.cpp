@@ -85,6 +85,17 @@ std::string describe(const RECT& r) {
            "," + std::to_string(r.bottom);
 }
 
+// Where the windows are in a walk, for failure messages.
+std::string positions(const std::vector<HWND>& walked, std::initializer_list<HWND> windows) {
+    std::string out = std::to_string(walked.size()) + " windows;";
+    for (HWND h : windows) {
+        auto it = std::find(walked.begin(), walked.end(), h);
+        out += " " + std::to_string(h) + " at " +
+               (it == walked.end() ? std::string("none") : std::to_string(it - walked.begin()));
+    }
+    return out;
+}
+
 bool isPrefix(const std::string& prefix, const std::string& whole) {
     return prefix.size() <= whole.size() && whole.compare(0, prefix.size(), prefix) == 0;
 }
@@ -389,22 +400,27 @@ TEST_P(WindowSystemContract, SetWindowPosPutsAWindowIntoTheTopmostBandAndOutInPl
     if (can().topmostBand) {
         // Raising other windows leaves it above them (the witness shows the raises are done).
         ws().BringWindowToTop(witness);
-        ws().BringWindowToTop(lower);
+        // (Raised again while waiting: under Wine our own window's pending messages may put it
+        // back on top once after it left the band.)
         EXPECT_TRUE(driver().settle([&] {
+            ws().BringWindowToTop(lower);
             const auto w = walk(floating);
             return position(w, lower) >= 0 && position(w, lower) < position(w, witness);
         }));
         const auto w = walk(floating);
-        EXPECT_LT(position(w, floating), position(w, lower)) << "the topmost window went below";
+        EXPECT_LT(position(w, floating), position(w, lower))
+            << "the topmost window went below: " << positions(w, {floating, lower, witness});
     }
     EXPECT_NE(ws().SetWindowPos(floating, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE), 0);
     EXPECT_NE(ws().SetWindowPos(floating, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE), 0);
     if (can().topmostBand) {
-        ws().BringWindowToTop(lower);
+        // (Raised again while waiting: under Wine our own window's pending messages may put it
+        // back on top once after it left the band.)
         EXPECT_TRUE(driver().settle([&] {
+            ws().BringWindowToTop(lower);
             const auto w = walk(floating);
             return position(w, lower) >= 0 && position(w, lower) < position(w, floating);
-        })) << "the window stayed in the topmost band";
+        })) << "the window stayed in the topmost band: " << positions(walk(floating), {floating, lower, witness});
     }
     EXPECT_TRUE(driver().settle([&] { return ws().GetWindowRect(floating, &after) && sameRect(after, before); }))
         << describe(before) << " became " << describe(after);
@@ -444,7 +460,7 @@ TEST_P(WindowSystemContract, AWindowNamesItsProcessAndThatProcessItsProgramFile)
     EXPECT_NE(pid, backend_.ownProcessId);
     EXPECT_EQ(ws().ProcessImagePath(pid), std::optional<std::string>(driver().imagePath()));
     EXPECT_NE(ws().GetWindowLongA(foreign, GWL_HINSTANCE), 0);
-    EXPECT_EQ(ws().GetWindowThreadProcessId(foreign, nullptr) != 0, true);  // no pointer: fine
+    EXPECT_NE(ws().GetWindowThreadProcessId(foreign, nullptr), 0u);  // no pointer: fine
 
     const HWND own = ownWindow(unique("Contract mine"), false);
     pid = 0;
@@ -533,7 +549,7 @@ TEST_P(WindowSystemContract, TheTaskbarIsFoundHiddenAndShown) {
     }
     ASSERT_NE(bar, 0u);
     EXPECT_EQ(ws().FindWindowA("SHELL_TRAYWND", ""), bar);
-    ASSERT_TRUE(driver().settle([&] { return ws().IsWindowVisible(bar) != 0; }));
+    const bool shownBefore = ws().IsWindowVisible(bar) != 0;  // Wine's own is hidden
     RECT before{};
     ASSERT_NE(ws().GetWindowRect(bar, &before), 0);
 
@@ -545,6 +561,7 @@ TEST_P(WindowSystemContract, TheTaskbarIsFoundHiddenAndShown) {
     RECT after{};
     EXPECT_TRUE(driver().settle([&] { return ws().GetWindowRect(bar, &after) && sameRect(after, before); }))
         << describe(before) << " became " << describe(after);  // the zero size is not applied
+    if (!shownBefore) ws().SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_HIDEWINDOW);
 }
 
 TEST_P(WindowSystemContract, ArrangeIconsArrangesMinimizedWindowsOrAnswersZero) {
