@@ -45,7 +45,7 @@ private:
 };
 
 // The operation `op` raises RuntimeError(number, description) on its calls number skip+1 to
-// skip+count.
+// skip+count. arm() and clear() are test-only code (faults_arm.cpp, in wendrix_testing).
 void arm(Op op, LONG number = 5, const std::string& description = "Injected fault",
          int count = 1, int skip = 0);
 void clear();
