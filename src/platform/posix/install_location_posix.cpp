@@ -26,27 +26,26 @@ bool under(const std::string& path, const std::string& root) {
 bool listed(const std::string& database, const std::string& folder) {
     DIR* dir = ::opendir(database.c_str());
     if (!dir) return false;
+    const std::string line = "\n" + folder + "\n";
+    std::string bytes(1, '\n');  // a line end before the first line
     bool found = false;
-    std::string bytes;
     while (!found) {
         const dirent* entry = ::readdir(dir);
         if (!entry) break;
-        const std::string name = entry->d_name;
-        if (name.size() < 6 || name.compare(name.size() - 5, 5, ".list") != 0) continue;
+        const size_t length = std::strlen(entry->d_name);
+        if (length < 6 || std::strcmp(entry->d_name + length - 5, ".list") != 0) continue;
         const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_CLOEXEC);
         if (fd < 0) continue;
-        bytes.clear();
-        char chunk[65536];
-        for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) bytes.append(chunk, static_cast<size_t>(n));
-        ::close(fd);
-        for (size_t at = 0; (at = bytes.find(folder, at)) != std::string::npos; at += folder.size()) {
-            const bool lineStart = at == 0 || bytes[at - 1] == '\n';
-            const size_t end = at + folder.size();
-            if (lineStart && (end == bytes.size() || bytes[end] == '\n')) {
-                found = true;
-                break;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+            bytes.resize(static_cast<size_t>(st.st_size) + 2);
+            const ssize_t n = ::read(fd, bytes.data() + 1, static_cast<size_t>(st.st_size));
+            if (n > 0) {
+                bytes[static_cast<size_t>(n) + 1] = '\n';
+                found = ::memmem(bytes.data(), static_cast<size_t>(n) + 2, line.data(), line.size()) != nullptr;
             }
         }
+        ::close(fd);
     }
     ::closedir(dir);
     return found;
@@ -62,9 +61,12 @@ bool IsSystemProgramFolder(const std::string& folder, const std::vector<std::str
     for (const std::string& root : systemFolders)
         if (under(path, root)) return true;
     if (packageDatabase.empty()) return false;
-    // A user's own files are no package's: only folders elsewhere are looked up.
+    // A package's folders are root's, and a user's own files are no package's: only
+    // root's folders outside the user's home are looked up (it costs a read of the lists).
     const char* home = std::getenv("HOME");
     if (home && *home && std::strcmp(home, "/") != 0 && under(path, home)) return false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || st.st_uid != 0) return false;
     return listed(packageDatabase, path);
 }
 
