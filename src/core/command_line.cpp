@@ -165,6 +165,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--help" || a == "-h") help = true;
         else if (a == "--version") version = true;
         else if (a == "--demo") c.demo = true;
+        else if (a == "--verbose") c.verbose = true;
         else if (a == "--list") setCommand(CommandKind::List, a);
         else if (a == "--hide") setCommand(CommandKind::Hide, a);
         else if (a == "--unhide") setCommand(CommandKind::Unhide, a);
@@ -250,7 +251,7 @@ std::string VersionText() {
 }
 
 std::string UsageText() {
-    return "Usage: wendrix [-display NAME] [--demo]\n"
+    return "Usage: wendrix [-display NAME] [--demo] [--verbose]\n"
            "       wendrix /autohide\n"
            "       wendrix --list [--hidden] [--json]\n"
            "       wendrix --hide [--yes] TITLE...\n"
@@ -271,6 +272,7 @@ std::string UsageText() {
            "  --raise TITLE      bring the window to the top\n"
            "  -display NAME      the X display to use (default: $DISPLAY)\n"
            "  --demo             show the main window on a built-in pretend desktop\n"
+           "  --verbose          say which desktop it manages (X11, sway, KDE Plasma), and why\n"
            "  -h, --help         print this help and end\n"
            "  --version          print the version and end\n"
            "  --                 what follows is a title, even when it starts with -\n"

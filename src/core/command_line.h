@@ -27,6 +27,7 @@ struct Command {
     bool json = false;    // --list --json
     bool yes = false;     // --hide: "Program Manager" too
     bool demo = false;    // the built-in pretend desktop (Linux)
+    bool verbose = false; // say which desktop backend was chosen, and why (Linux)
     std::vector<std::string> titles;
     std::string display;  // -display NAME (Linux); empty: $DISPLAY
     std::string rest;     // the words that are no option, joined by blanks ("/autohide")

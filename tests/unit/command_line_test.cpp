@@ -66,6 +66,7 @@ TEST(CommandLine, LinuxOptions) {
     EXPECT_EQ(display.display, ":7");
     EXPECT_TRUE(display.demo);
     EXPECT_EQ(ParseCommandLine({"--display=:8"}).display, ":8");
+    EXPECT_TRUE(ParseCommandLine({"--verbose", "--list"}).verbose);
     const Command list = ParseCommandLine({"--list", "--hidden", "--json"});
     EXPECT_TRUE(list.hidden && list.json);
 }
@@ -105,7 +106,7 @@ TEST(CommandLine, WindowsSwitches) {
 
 TEST(CommandLine, TextsNameEveryOption) {
     for (const char* option : {"--list", "--hidden", "--json", "--hide", "--yes", "--unhide", "--raise",
-                               "-display", "--demo", "--help", "-h", "--version", "/autohide", "Exit status"})
+                               "-display", "--demo", "--verbose", "--help", "-h", "--version", "/autohide", "Exit status"})
         EXPECT_NE(UsageText().find(option), std::string::npos) << option;
     for (const char* option : {"/LIST", "/HIDDEN", "/JSON", "/HIDE", "/YES", "/UNHIDE", "/RAISE", "/AUTOHIDE", "/?"})
         EXPECT_NE(WindowsUsageText().find(option), std::string::npos) << option;

@@ -1,6 +1,6 @@
-// wendrix: the Linux program. The real X11 desktop with Qt widgets, or the built-in pretend
-// desktop (--demo); the task commands (--list, --hide ...) need no widgets; --help and
-// --version need no display. Every start that cannot open its display says so in one line
+// wendrix: the Linux program. The real desktop (X11, sway or KDE Plasma, see
+// backend_choice.h) with Qt widgets, or the built-in pretend desktop (--demo); the task
+// commands (--list, --hide ...) need no widgets; --help and --version need no display. Every start that cannot open its display says so in one line
 // and ends with status 1; a display lost while the program runs ends it once, cleanly, with
 // its settings saved and status 1.
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/linux/backend_choice.h"
 #include "core/app.h"
 #include "core/command_line.h"
 #include "legal_strings.h"
@@ -73,36 +74,29 @@ struct StdConsole : wendrix::Console {
     std::_Exit(status);
 }
 
-// The display the program is to use: -display, else $DISPLAY. A start without one says
-// what would work, and ends.
+// The display the program is to use: -display, else $DISPLAY (empty on a Wayland desktop
+// without one). A start with no display of any kind says what would work, and ends.
 std::string chosenDisplay(const wendrix::Command& command) {
-    if (!command.display.empty()) return command.display;
+    if (!command.display.empty()) {
+        setenv("DISPLAY", command.display.c_str(), 1);
+        return command.display;
+    }
     const char* display = std::getenv("DISPLAY");
     if (display && *display) return display;
-    fail("no X display to open: DISPLAY is not set. Run wendrix in a graphical session, or "
-         "name the display with -display NAME (wendrix --help tells more).");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* forced = std::getenv("WENDRIX_BACKEND");
+    if ((wayland && *wayland) || (forced && *forced)) return {};
+    fail("no display to open: DISPLAY is not set. Run wendrix in a graphical session, or "
+         "name the X display with -display NAME (wendrix --help tells more).");
 }
 
-// The desktop whose windows the program manages.
-std::shared_ptr<wendrix::WindowSystem> openDesktop(const wendrix::Command& command, const std::string& display) {
-    if (command.demo) {
-        // Its desktop is pretend, its window is real: the display must answer.
-        xcb_connection_t* probe = xcb_connect(display.c_str(), nullptr);
-        const bool answers = xcb_connection_has_error(probe) == 0;
-        xcb_disconnect(probe);
-        if (!answers) fail("cannot open the X display \"" + display + "\" (is the X server running?)");
-        return demoDesktop();
-    }
-#ifdef WENDRIX_HAVE_X11
-    try {
-        return wendrix::makeX11Desktop(display.c_str());
-    } catch (const std::exception& e) {
-        fail(e.what());
-    }
-#else
-    (void)display;
-    return demoDesktop();
-#endif
+// The demo's desktop is pretend, its window real: the X display must answer.
+void checkDemoDisplay(const std::string& display) {
+    if (display.empty()) return;  // Qt's Wayland platform then
+    xcb_connection_t* probe = xcb_connect(display.c_str(), nullptr);
+    const bool answers = xcb_connection_has_error(probe) == 0;
+    xcb_disconnect(probe);
+    if (!answers) fail("cannot open the X display \"" + display + "\" (is the X server running?)");
 }
 
 #ifdef WENDRIX_HAVE_QT
@@ -148,9 +142,14 @@ int main(int argc, char** argv) {
     }
     wendrix::App().commandLine = command.rest;
 
-    // The demo's desktop is pretend, but its window needs a display all the same.
     const std::string display = chosenDisplay(command);
-    wendrix::setWindowSystem(openDesktop(command, display));
+    if (command.demo) checkDemoDisplay(display);
+    // The desktop: x11, kwin or sway by the session found (WENDRIX_BACKEND overrides).
+    bool native = false;
+    if (const int status = wendrix::startDesktop(command.demo, command.verbose, demoDesktop, &native)) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     if (command.kind != wendrix::CommandKind::Window) {
         StdConsole console;
         const int status = wendrix::RunTaskCommand(command, console);
@@ -160,14 +159,11 @@ int main(int argc, char** argv) {
     if (command.demo) wendrix::App().title = "Ketravo Wendrix - Demo (a pretend desktop)";
 
 #ifdef WENDRIX_HAVE_QT
-    // Our own windows must be windows of the same X11 desktop.
-    setenv("DISPLAY", display.c_str(), 1);
-    if (!command.demo) setenv("QT_QPA_PLATFORM", "xcb", 1);
     qtDisplay = display;
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     const QtMessageHandler previous = qInstallMessageHandler(startUpMessages);
-    wendrix::setToolkit(wendrix::makeQtToolkit(qtArgc, qtArgv, !command.demo));
+    wendrix::setToolkit(wendrix::makeQtToolkit(qtArgc, qtArgv, native));
     qInstallMessageHandler(previous);
 
     wendrix::qt::watchEndSignals([] { wendrix::AppExit(); });

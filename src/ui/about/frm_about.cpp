@@ -40,6 +40,7 @@ FrmAboutApp::FrmAboutApp()
       lblAPI(add<Label>("lblAPI", ProgramWordSize(), 4800, 480, 495, 255)),
       lblCopyright(add<Label>("lblCopyright", "copyright", 1320, 720, 4095, 255)),
       lblTrademark(add<Label>("lblTrademark", "trademark", 1320, 960, 4095, 255)),
+      lblDesktop(add<Label>("lblDesktop", "", 240, 1185, 5190, 240)),
       cmdOK(add<CommandButton>("cmdOK", "OK", 2280, 1440, 1335, 375)) {
     setToolDialogStyle();
     bold = true;
@@ -50,6 +51,7 @@ FrmAboutApp::FrmAboutApp()
     cmdOK.setDefault(true);
     cmdOK.setCancel(true);
     cmdOK.backColour = 0xC0C0C0;
+    lblDesktop.setVisible(false);
 
     onLoad = [this] { formLoad(); };
     cmdOK.onClick = [this] { unload(); };
@@ -64,6 +66,9 @@ void FrmAboutApp::formLoad() {
         lblVersion.setCaption(versionText(appInfo()));
         lblCopyright.setCaption(appInfo().legalCopyright);
         lblTrademark.setCaption(appInfo().legalTrademarks);
+        // What the desktop lets the program reach, when that is less than all its windows.
+        lblDesktop.setCaption(appInfo().desktopNotice);
+        lblDesktop.setVisible(!appInfo().desktopNotice.empty());
     })
 }
 
