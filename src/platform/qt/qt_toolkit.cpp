@@ -114,7 +114,7 @@ QWidget* QtToolkit::activeFormWindow() const {
 void QtToolkit::detachFromDisplay() {
     detached_ = true;
     // Every renderer call finds no view from now on; the widgets stay, unreleased.
-    for (auto& [form, view] : views_) [[maybe_unused]] qt::FormView* left = view.release();
+    for (auto& [form, view] : views_) view.release()->orphan();
     views_.clear();
 }
 
