@@ -60,6 +60,11 @@ int Win32Desktop::GetWindowTextLengthA(HWND hwnd) {
     return ::GetWindowTextLengthA(toNative(hwnd));
 }
 int Win32Desktop::GetWindowTextA(HWND hwnd, char* buffer, int maxCount) {
+    // Handle 0 is no window: Wine would copy whatever its buffer held.
+    if (!hwnd) {
+        if (buffer && maxCount > 0) buffer[0] = '\0';
+        return 0;
+    }
     return ::GetWindowTextA(toNative(hwnd), buffer, maxCount);
 }
 BOOL Win32Desktop::IsWindowVisible(HWND hwnd) { return ::IsWindowVisible(toNative(hwnd)); }
