@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -177,6 +178,10 @@ void collect(const nlohmann::json& node, const std::string& workspace, bool floa
         s.sticky = node.value("sticky", false);
         s.focused = node.value("focused", false);
         s.pid = node.value("pid", std::uint32_t{0});
+        if (auto x = node.find("window"); x != node.end() && x->is_number_unsigned()) s.xwindow = x->get<std::uint32_t>();
+        s.appId = str(node, "app_id");
+        if (auto p = node.find("window_properties"); s.appId.empty() && p != node.end() && p->is_object())
+            s.appId = str(*p, "class");
         if (auto r = node.find("rect"); r != node.end()) {
             s.x = r->value("x", 0);
             s.y = r->value("y", 0);
@@ -208,6 +213,12 @@ std::vector<Seen> Observer::windows() {
 std::optional<Seen> Observer::byTitle(const std::string& title) {
     for (Seen& s : windows())
         if (s.title == title) return s;
+    return std::nullopt;
+}
+
+std::optional<Seen> Observer::byXWindow(std::uint32_t xwindow) {
+    for (Seen& s : windows())
+        if (s.xwindow == xwindow) return s;
     return std::nullopt;
 }
 
@@ -250,11 +261,15 @@ std::vector<std::string> xclientArgv(const std::vector<std::string>& titles) {
 }  // namespace
 
 XClient::XClient(const std::vector<std::string>& titles) : Process(xclientArgv(titles)) {
-    if (readLine(15s).rfind("ready", 0) != 0) throw std::runtime_error("the X11 test client did not start: " + output());
+    std::istringstream line(readLine(15s));
+    std::string word;
+    line >> word;
+    if (word != "ready") throw std::runtime_error("the X11 test client did not start: " + output());
+    while (line >> word) windows.push_back(static_cast<std::uint32_t>(std::stoul(word, nullptr, 16)));
     Observer o;
-    for (const auto& t : titles)
-        if (!eventually([&] { return o.byTitle(t).has_value(); }, 10s))
-            throw std::runtime_error("sway does not list the XWayland window " + t);
+    for (std::uint32_t w : windows)
+        if (!eventually([&] { return o.byXWindow(w).has_value(); }, 10s))
+            throw std::runtime_error("sway does not list an XWayland window of the test client");
 }
 
 // --- the program in this process --------------------------------------------------------------

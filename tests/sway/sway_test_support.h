@@ -64,6 +64,8 @@ struct Seen {
     int x = 0, y = 0, width = 0, height = 0;  // below the title bar
     int top = 0;                              // the title bar's top, where the window is put
     std::uint32_t pid = 0;
+    std::uint32_t xwindow = 0;  // an XWayland window's X11 id
+    std::string appId;          // app_id, or an XWayland window's class
     std::vector<std::string> marks;
 };
 
@@ -73,6 +75,7 @@ public:
     Observer();
     std::vector<Seen> windows();
     std::optional<Seen> byTitle(const std::string& title);
+    std::optional<Seen> byXWindow(std::uint32_t xwindow);
     int count(const std::string& title);
     std::string focusedWorkspace();
     // A command of the test's own (never with outside text in it); true when it succeeded.
@@ -93,6 +96,7 @@ public:
 class XClient : public Process {
 public:
     explicit XClient(const std::vector<std::string>& titles);
+    std::vector<std::uint32_t> windows;  // their X11 ids
 };
 
 // The program's own code on the test desktop: the sway backend, the headless toolkit, a

@@ -62,11 +62,13 @@ TEST_F(TaskCommandsSwayTest, NativeAndXWaylandWindowsAreListedOnceEach) {
     EXPECT_EQ(listedCount("Native Probe"), 1);
     EXPECT_EQ(listedCount("XWayland Probe"), 1);
     EXPECT_EQ(listedCount("Ketravo Wendrix"), 0);
-    // The walk meets every window of the tree once, and nothing else.
+    // The walk meets every window of the tree once, and the main window (a form no renderer
+    // shows here) under its own handle, and nothing else.
     std::map<HWND, int> seen;
     for (HWND h = desktop_->GetWindow(0, GW_HWNDFIRST); h; h = desktop_->GetWindow(h, GW_HWNDNEXT)) ++seen[h];
-    EXPECT_EQ(seen.size(), observer_->windows().size());
-    for (const auto& [h, n] : seen) EXPECT_EQ(n, 1) << h;
+    std::map<HWND, int> expected{{main().hWnd(), 1}};
+    for (const Seen& w : observer_->windows()) ++expected[static_cast<HWND>(w.id)];
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(TaskCommandsSwayTest, HiddenWindowsComeBackToTheirWorkspaceAndLayout) {
