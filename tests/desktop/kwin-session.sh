@@ -7,18 +7,21 @@
 # is torn down when the command ends, fails, times out or is interrupted. The caller's own
 # desktop and session bus are never used.
 #
-#   tests/desktop/kwin-session.sh [--timeout SECONDS] [--copy FILE]... [--] command [args...]
+#   tests/desktop/kwin-session.sh [--timeout S] [--copy FILE]... [--env N=V]... [--] command [args...]
 #     --copy FILE   copy FILE into the session's bin folder first (on its PATH, and readable by
 #                   the test user wherever the build tree is); the command may name it there
 #                   as $WENDRIX_KWIN_BIN/NAME, written literally as @BIN@/NAME
+#     --env N=V     one more environment variable for the session
 set -euo pipefail
 
 timeout_s=240
 copies=()
+extra_env=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --timeout) timeout_s=$2; shift 2 ;;
     --copy) copies+=("$2"); shift 2 ;;
+    --env) extra_env+=("$2"); shift 2 ;;
     --) shift; break ;;
     -*) echo "kwin-session: unknown option $1" >&2; exit 2 ;;
     *) break ;;
@@ -26,7 +29,7 @@ while [ $# -gt 0 ]; do
 done
 [ $# -gt 0 ] || { echo "usage: kwin-session.sh [--timeout S] [--copy FILE]... [--] command [args...]" >&2; exit 2; }
 
-for tool in kwin_wayland Xwayland dbus-run-session busctl setpriv; do
+for tool in kwin_wayland Xwayland dbus-run-session dbus-send setpriv; do
   command -v "$tool" >/dev/null || [ -x "/usr/bin/$tool" ] ||
     { echo "kwin-session: $tool is missing (see tools/packages/kwin.txt)" >&2; exit 1; }
 done
@@ -80,7 +83,8 @@ for a in "$@"; do args+=("${a//@BIN@/$work/bin}"); done
 {
   echo '#!/bin/sh'
   echo "exec >'$work/out' 2>&1"
-  echo 'i=0; until busctl --user status org.kde.KWin >/dev/null 2>&1; do'
+  echo 'i=0; until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \'
+  echo '    org.freedesktop.DBus.NameHasOwner string:org.kde.KWin 2>/dev/null | grep -q "boolean true"; do'
   echo '  i=$((i + 1)); [ $i -lt 200 ] || { echo "kwin-session: KWin did not come onto its bus" >&2; echo 1 >"$WENDRIX_KWIN_WORK/rc"; exit 1; }'
   echo '  sleep 0.05; done'
   printf '%q ' "${args[@]}"
@@ -97,7 +101,7 @@ socket="wendrix-kwin-$$"
 setsid "${as_user[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp" \
   PATH="$work/bin:/usr/local/bin:/usr/bin:/bin" LANG=C.UTF-8 WENDRIX_TEST_KWIN=1 \
   WENDRIX_KWIN_BIN="$work/bin" WENDRIX_KWIN_WORK="$work" XDG_CONFIG_HOME="$work/home/.config" \
-  QT_QPA_PLATFORM=wayland KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+  QT_QPA_PLATFORM=wayland KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 ${extra_env[@]+"${extra_env[@]}"} \
   timeout --kill-after=5 "$timeout_s" \
   dbus-run-session -- kwin_wayland --virtual --xwayland --socket "$socket" --width 1280 --height 800 \
     --no-lockscreen --no-global-shortcuts --no-kactivities --exit-with-session "$work/bin/session.sh" \
