@@ -1,4 +1,6 @@
-// The profile backend on Windows: the real profile calls of kernel32.
+// The profile backend on Windows: the real profile calls of kernel32, in their wide forms
+// (texts in UTF-8 here, UTF-16 there). A settings file keeps its encoding, ANSI or UTF-16 LE,
+// until a text that ANSI cannot hold is written to it.
 #pragma once
 
 #include "platform/profile/profile_api.h"
