@@ -162,6 +162,16 @@ BOOL Win32Profile::WriteProfileStringA(const char* section, const char* key,
     return ::WriteProfileStringW(s.get(), k.get(), v.get());
 }
 
+BOOL win32::writePrivateProfileSection(const std::string& section, const std::string& block,
+                                       const std::string& fileName) {
+    const WideArg s(section.c_str()), f(fileName.c_str());
+    WideArg b(nullptr);
+    b.present = true;
+    b.text = wide(block);  // the NULs between the keys convert as themselves
+    if (!prepareForText(f.text, {&s, &b})) return 0;
+    return ::WritePrivateProfileSectionW(s.get(), b.text.c_str(), f.get());
+}
+
 std::shared_ptr<ProfileApi> nativeProfileApi() { return std::make_shared<Win32Profile>(); }
 
 }  // namespace wendrix
