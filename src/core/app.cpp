@@ -12,8 +12,6 @@
 
 namespace wendrix {
 
-std::string gIniFile;
-
 namespace {
 std::unique_ptr<FrmMain> theMainWindow;
 }  // namespace

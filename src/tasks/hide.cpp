@@ -6,6 +6,7 @@
 #include "platform/forms/toolkit.h"
 #include "platform/winsys/winapi.h"
 #include "tasks/task_list.h"
+#include "tasks/task_view.h"
 #include "ui/main/frm_main.h"
 
 namespace wendrix {
@@ -31,16 +32,15 @@ void rebuildAndRefocus(short mode) {
 
 }  // namespace
 
-LONG HideWindow(const std::string& title, Flag hide) {
+LONG HideWindow(const std::string& title, Flag hide, TaskView* view) {
     LONG result = 0;
     WENDRIX_TRAP("HIDETASK", "HideWindow", {
-        const HWND hwnd = FindWindowA(nullptr, title.c_str());
-        result = ShowWindow(hwnd, hide ? SW_HIDE : SW_SHOW);
+        result = view ? view->showByTitle(title, hide != 0) : TaskView::showOnce(title, hide != 0);
     })
     return result;
 }
 
-void TaskHideUnhide(const std::string& title, Flag hide, Flag quiet) {
+void TaskHideUnhide(const std::string& title, Flag hide, Flag quiet, TaskView* view) {
     const std::string& caption = App().title;
     if (hide) {
         bool ask = title == "Program Manager";
@@ -48,7 +48,7 @@ void TaskHideUnhide(const std::string& title, Flag hide, Flag quiet) {
                                  MB_YESNO | MB_ICONWARNING, caption) != IDNO;
         if (go) {
             SetLastError(0);
-            if (HideWindow(title, kTrue) == 0) {
+            if (HideWindow(title, kTrue, view) == 0) {
                 if (refused()) tellRefused(title, "hidden", caption);
                 else MsgBox("The task " + quoted(title) + " could not be found or is already hidden.",
                             MB_ICONWARNING | MB_OK, caption);
@@ -57,7 +57,7 @@ void TaskHideUnhide(const std::string& title, Flag hide, Flag quiet) {
         if (quiet != -1) rebuildAndRefocus(TASKS_VISIBLE);
     } else {
         SetLastError(0);
-        if (HideWindow(title, kFalse) != 0) {
+        if (HideWindow(title, kFalse, view) != 0) {
             MsgBox("The task " + quoted(title) + " is already visible.",
                    MB_ICONINFORMATION | MB_OK, caption);
         } else if (refused()) {

@@ -88,7 +88,13 @@ TEST_F(QtMainWindowTest, OpensWithTheCaptionLabelListAndMenus) {
         EXPECT_EQ(column, row.shortcutColumn);
         EXPECT_EQ(a->shortcutContext(), Qt::WindowShortcut);
     }
-    EXPECT_TRUE(action(main().mnuEditSep1)->isSeparator());
+    // Separators are lines without text, in every menu.
+    for (const MenuItem* sep : {&main().mnuEditSep1, &main().mnuEditSep2, &main().mnuViewSep1,
+                                &main().mnuViewSep2, &main().mnuOptionsSep1}) {
+        SCOPED_TRACE(sep->name());
+        EXPECT_TRUE(action(*sep)->isSeparator());
+        EXPECT_TRUE(action(*sep)->text().isEmpty());
+    }
     EXPECT_TRUE(action(main().mnuViewVisibleTasks)->isChecked());
     EXPECT_FALSE(action(main().mnuViewHiddenTasks)->isChecked());
     EXPECT_FALSE(widget<QPushButton>(main().cmdHideTask)->isEnabled());
@@ -115,6 +121,15 @@ TEST_F(QtMainWindowTest, F5RebuildsTheList) {
     QTest::keyClick(list, Qt::Key_F5);
     EXPECT_EQ(shown(), (QStringList{"Browser", "Calculator", "Notepad"}));
     EXPECT_EQ(widget<QLabel>(main().lblTasks)->text(), "(Tasks: 3)");
+}
+
+TEST_F(QtMainWindowTest, ATitlesControlCharactersShowAsSpacesAndItStillHides) {
+    const HWND twoLines = desk->addWindow("two\nlines\tand a tab");
+    QTest::keyClick(list, Qt::Key_F5);
+    EXPECT_EQ(shown(), (QStringList{"Calculator", "Notepad", "two lines and a tab"}));
+    clickItem("two lines and a tab");
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_FALSE(desk->IsWindowVisible(twoLines));
 }
 
 // Del is the Hide Task item's shortcut even while the list has the focus; Ctrl+C copies.

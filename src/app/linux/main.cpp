@@ -1,5 +1,6 @@
-// wendrix: the Linux program. The real X11 desktop with Qt widgets; without an X display it
-// says so and ends, unless asked for the built-in demonstration desktop (--demo).
+// wendrix: the Linux program. The real desktop (X11, sway or KDE Plasma, see
+// backend_choice.h) with Qt widgets; without one it says so and ends, unless asked for the
+// built-in demonstration desktop (--demo).
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/linux/backend_choice.h"
 #include "core/app.h"
 #include "legal_strings.h"
 #include "platform/os/app_info.h"
@@ -17,9 +19,6 @@
 #include "version.h"
 #ifdef WENDRIX_HAVE_QT
 #include "platform/qt/qt_toolkit.h"
-#endif
-#ifdef WENDRIX_HAVE_X11
-#include "platform/x11/x11_desktop.h"
 #endif
 
 namespace {
@@ -57,6 +56,7 @@ std::shared_ptr<wendrix::WindowSystem> demoDesktop() {
 int main(int argc, char** argv) {
     describeProgram(argv[0]);
     bool demo = false;
+    bool verbose = false;
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -64,31 +64,18 @@ int main(int argc, char** argv) {
             demo = true;
             continue;
         }
+        if (arg == "--verbose") {
+            verbose = true;
+            continue;
+        }
         if (!commandLine.empty()) commandLine += ' ';
         commandLine += arg;
     }
     wendrix::App().commandLine = commandLine;
 
+    // The desktop: x11, kwin or sway by the session found (WENDRIX_BACKEND overrides).
     bool native = false;
-    if (demo) {
-        wendrix::setWindowSystem(demoDesktop());
-    } else {
-#ifdef WENDRIX_HAVE_X11
-        try {
-            wendrix::setWindowSystem(wendrix::makeX11Desktop(nullptr));
-            native = true;
-            // Our own windows must be windows of the same X11 desktop.
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "wendrix: %s\n", e.what());
-            std::fprintf(stderr, "wendrix: it manages the windows of an X11 desktop (on Wayland, "
-                                 "the XWayland ones); run it there, or try it with --demo.\n");
-            return 1;
-        }
-#else
-        wendrix::setWindowSystem(demoDesktop());
-#endif
-    }
+    if (const int status = wendrix::startDesktop(demo, verbose, demoDesktop, &native)) return status;
 #ifdef WENDRIX_HAVE_QT
     wendrix::setToolkit(wendrix::makeQtToolkit(argc, argv, native));
 #else

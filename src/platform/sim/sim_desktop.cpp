@@ -8,7 +8,11 @@
 
 namespace wendrix {
 
-SimDesktop::SimDesktop() { processes_[kOwnProcess] = Process{kOwnProcess, "/opt/wendrix/wendrix"}; }
+// Our own process, with its program file loaded at the instance of our own windows.
+SimDesktop::SimDesktop() {
+    processes_[kOwnProcess] = Process{kOwnProcess, kOwnImagePath};
+    modules_[0x400000 + kOwnProcess] = kOwnImagePath;
+}
 
 HWND SimDesktop::addWindow(const std::string& title, bool visible, const std::string& className,
                            DWORD processId) {
@@ -154,6 +158,8 @@ BOOL SimDesktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx,
                               UINT flags) {
     Window* w = window(hwnd);
     if (!w) return 0;
+    // As on Windows: a window that is shown or hidden is neither moved nor sized.
+    if (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) flags |= SWP_NOMOVE | SWP_NOSIZE;
     if (!(flags & SWP_NOMOVE)) {
         const LONG width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
         w->rect = RECT{x, y, x + width, y + height};

@@ -109,6 +109,7 @@ public:
 
     static constexpr HWND kDesktop = 0x10;
     static constexpr DWORD kOwnProcess = 1;
+    static constexpr const char* kOwnImagePath = "/opt/wendrix/wendrix";
 
 private:
     void placeOnTop(HWND hwnd);

@@ -68,17 +68,20 @@ HWND Win32Desktop::GetWindow(HWND hwnd, UINT cmd) {
 // its buffer), so that a walk reads each title once.
 int Win32Desktop::GetWindowTextLengthA(HWND hwnd) {
     lastTitle_.window = hwnd;
-    lastTitle_.text = win32::windowTitle(toNative(hwnd));
+    lastTitle_.text = hwnd ? win32::windowTitle(toNative(hwnd)) : std::string();
     lastTitle_.readAt = GetTickCount();
     return static_cast<int>(lastTitle_.text.size());
 }
 int Win32Desktop::GetWindowTextA(HWND hwnd, char* buffer, int maxCount) {
     if (!buffer || maxCount <= 0) return 0;
     std::string title;
-    if (lastTitle_.window == hwnd && hwnd != 0 && GetTickCount() - lastTitle_.readAt < kTitleFresh)
+    if (!hwnd) {
+        // Handle 0 is no window (Wine would copy whatever its buffer held).
+    } else if (lastTitle_.window == hwnd && GetTickCount() - lastTitle_.readAt < kTitleFresh) {
         title = std::move(lastTitle_.text);
-    else
+    } else {
         title = win32::windowTitle(toNative(hwnd));
+    }
     lastTitle_.window = 0;
     lastTitle_.text.clear();
     // As the ANSI call: at most maxCount - 1 bytes and a NUL, a character never cut.

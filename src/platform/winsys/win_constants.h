@@ -13,6 +13,7 @@ constexpr UINT GW_HWNDLAST = 1;
 constexpr UINT GW_HWNDNEXT = 2;
 constexpr UINT GW_HWNDPREV = 3;
 constexpr UINT GW_OWNER = 4;
+constexpr UINT GW_CHILD = 5;  // of the desktop window: the topmost top-level window
 
 // ShowWindow
 constexpr int SW_HIDE = 0;
