@@ -2,6 +2,10 @@
 // through its real widgets, with the model and the widgets agreeing.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
+#include <QTimer>
+
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
@@ -10,6 +14,7 @@
 #include <QTest>
 
 #include "core/app.h"
+#include "platform/winsys/win_constants.h"
 #include "qt_fixture.h"
 #include "ui/main/frm_main.h"
 
@@ -210,6 +215,41 @@ TEST_F(QtMainWindowTest, ResizingTheWindowLaysTheControlsOut) {
     // The outer size is the widget's with the menu bar (and no frame, offscreen).
     EXPECT_EQ(main().width(), w->frameGeometry().width() * s.twipsPerPixelX);
     EXPECT_EQ(main().clientHeight(), (w->height() - w->findChild<QMenuBar*>()->height()) * s.twipsPerPixelY);
+}
+
+// The session manager's end (Qt sends the application a Quit event) leaves the event loop:
+// the main window unloads and saves its settings, once, and the program ends.
+TEST_F(QtMainWindowTest, TheSessionsEndUnloadsAndSavesOnce) {
+    int unloads = 0;
+    auto unload = main().onUnload;
+    main().onUnload = [&] {
+        ++unloads;
+        unload();
+    };
+    main().move(1500, 1800, 6000, 4000);
+    QTimer::singleShot(0, [] {
+        QEvent quit(QEvent::Quit);
+        QGuiApplication::sendEvent(qApp, &quit);
+    });
+    RunUntilExit();
+    EXPECT_EQ(unloads, 1);
+    EXPECT_EQ(mainWindow(), nullptr);
+    EXPECT_GE(exitCalls, 1);
+    EXPECT_EQ(lastExitCode, 0);
+    EXPECT_NE(readIni().find("WinMain=1500, 1800, 6000, 4000"), std::string::npos) << readIni();
+}
+
+// A display lost under the program: the renderer lets go of every widget, and the unload
+// still saves the last geometry the model knew; a message goes to the standard error.
+TEST_F(QtMainWindowTest, DetachedFromTheDisplayTheUnloadSavesWithoutWidgets) {
+    main().move(1500, 1800, 6000, 4000);
+    kit->detachFromDisplay();
+    EXPECT_EQ(kit->formWidget(main()), nullptr);
+    EXPECT_EQ(kit->messageBox("gone", MB_OK, "Caption"), IDOK);
+    AppExit(1);
+    EXPECT_EQ(mainWindow(), nullptr);
+    EXPECT_EQ(lastExitCode, 1);
+    EXPECT_NE(readIni().find("WinMain=1500, 1800, 6000, 4000"), std::string::npos) << readIni();
 }
 
 TEST_F(QtMainWindowTest, TheCloseButtonRunsTheUnloadSequence) {

@@ -171,12 +171,8 @@ int startDesktop(bool demo, bool verbose, const std::function<std::shared_ptr<Wi
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "wendrix: %s\n", e.what());
-        if (backend == Backend::X11) {
-            std::fprintf(stderr, "wendrix: it manages the windows of an X11 desktop, of sway or of KDE "
-                                 "Plasma; run it there, or try it with --demo.\n");
-        } else {
-            std::fprintf(stderr, "wendrix: cannot reach the desktop's windows; ending.\n");
-        }
+        // One line: for X11, the display that could not be opened says it all.
+        if (backend != Backend::X11) std::fprintf(stderr, "wendrix: cannot reach the desktop's windows; ending.\n");
         return 1;
     }
     if (!choice.notice.empty()) {

@@ -152,9 +152,16 @@ void FrmMain::formBackgroundLoad() {
 
 void FrmMain::formUnload() {
     if (OptionSaveSettingsGet() != 0) {
-        OptionAlwaysOnTopSet(mnuOptionsAlwaysOnTop.checked() ? "1" : "0");
+        bool saved = OptionAlwaysOnTopSet(mnuOptionsAlwaysOnTop.checked() ? "1" : "0") != 0;
         if (OptionSaveWindowPositionGet() != 0 && windowState() != State::Minimized)
-            IniFormPositionSave(*this, gIniFile, "Settings", "WinMain");
+            saved = IniFormPositionSave(*this, gIniFile, "Settings", "WinMain") != 0 && saved;
+        // A full disk or a folder that cannot be written: the user is told, never silently
+        // left with settings that are gone.
+        if (!saved) {
+            MsgBox("The settings could not be saved to " + gIniFile +
+                       ". The settings file is left as it was.",
+                   MB_ICONERROR | MB_OK, App().title);
+        }
     }
     AppExit();
 }
