@@ -298,7 +298,7 @@ TEST_F(UnicodeTitlesTest, ListedHiddenUnhiddenRaisedAndCopiedExactly) {
 TEST_F(UnicodeTitlesTest, MessagesShowTheExactTitleAndPath) {
     // A program file in a folder whose name is no ANSI text.
     const std::string folder = dir.path() + "\\" + utf8(L"\u65e5\u672c \u05e9\u05dc\u05d5\u05dd");
-    ASSERT_TRUE(CreateDirectoryW(wide(folder).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(wide(folder).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
     const std::string program = folder + "\\helper.exe";
     ASSERT_TRUE(CopyFileW(wide(wine_test::testWindowProgram()).c_str(), wide(program).c_str(), FALSE));
     std::vector<HWND> windows;
