@@ -32,7 +32,7 @@ void SystemTaskList(Form& form, ListControl& list, short mode) {
                     if (IsWindowVisible(hwnd)) titles.push_back(title);
                     break;
                 case TASKS_HIDDEN:
-                    if (!IsWindowVisible(hwnd)) titles.push_back(title);
+                    if (!IsWindowVisible(hwnd) && IsTaskbarWindow(hwnd)) titles.push_back(title);
                     break;
                 case TASKS_ALL: titles.push_back(title); break;
                 default: break;
@@ -42,6 +42,15 @@ void SystemTaskList(Form& form, ListControl& list, short mode) {
         }
     })
     list.addItems(titles);
+}
+
+bool IsTaskbarWindow(HWND hwnd) {
+    const LONG exStyle = GetWindowLongA(hwnd, GWL_EXSTYLE);
+    if (exStyle & WS_EX_APPWINDOW) return true;
+    if ((exStyle & WS_EX_TOOLWINDOW) || GetWindow(hwnd, GW_OWNER) != 0) return false;
+    const LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+    const bool helper = (style & WS_POPUP) && (style & WS_DISABLED) && (style & WS_CAPTION) != WS_CAPTION;
+    return !helper;
 }
 
 void TaskListGenerate(short mode) {

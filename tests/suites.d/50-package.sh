@@ -128,9 +128,11 @@ expected="./usr/bin/wendrix
 actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 [ "$actual" = "$expected" ] || { diff <(echo "$expected") <(echo "$actual") >&2 || true; fail "the .deb's files differ (- expected, + found)"; }
 
-# The maintainer's address is still a placeholder; everything else must pass.
-lintian --fail-on error,warning --suppress-tags bogus-mail-host,bogus-mail-host-in-debian-changelog \
-  "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian finds fault with the .deb"; }
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; fail "lintian finds fault with the .deb"; }
+# The project is the maintainer, and the package says under which licence it comes.
+[[ "$(dpkg-deb -f "$deb" Maintainer)" == "Ketravo Wendrix maintainers <"*">" ]] ||
+  fail "the maintainer is '$(dpkg-deb -f "$deb" Maintainer)', not the Ketravo Wendrix maintainers"
 
 dpkg-deb -x "$deb" "$work/root"
 tree=$work/root/usr
@@ -145,6 +147,11 @@ warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$tree/share/man/man1/we
 [ -z "$warnings" ] || fail "the man page renders with warnings: $warnings"
 lexgrog "$tree/share/man/man1/wendrix.1.gz" | grep -q 'wendrix - list, hide' ||
   fail "the man page's NAME section is not one that whatis and apropos can read"
+copyright=$tree/share/doc/wendrix/copyright
+grep -qx 'License: Expat' "$copyright" && grep -q 'Permission is hereby granted, free of charge' "$copyright" ||
+  fail "the copyright file does not give the MIT (Expat) licence"
+! grep -rqi 'localhost' "$copyright" <(zcat "$tree/share/doc/wendrix/changelog.gz") ||
+  fail "a placeholder address is left in the copyright file or the changelog"
 [ "$(zcat "$tree/share/doc/wendrix/changelog.gz" | head -n 1 | sed 's/^wendrix (\([^)]*\)).*/\1/')" = "$version" ] ||
   fail "the changelog's latest entry is not version $version"
 ! readelf -d "$tree/bin/wendrix" | grep -Eq 'RPATH|RUNPATH' ||

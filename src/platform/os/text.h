@@ -13,6 +13,15 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b);
 bool startsWithIgnoreCase(std::string_view s, std::string_view prefix);
 // <0, 0, >0 as the list controls order their sorted items (letter case ignored).
 int compareIgnoreCase(std::string_view a, std::string_view b);
+// The text with every control character (line breaks, tabs, ... and, in UTF-8, the C1
+// controls) made a space: how a title is shown in a list of one title a line.
+std::string controlsToSpaces(std::string_view s);
+// The line end of the platform's text: CR LF on Windows, LF elsewhere.
+#ifdef _WIN32
+inline constexpr std::string_view kLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kLineEnd = "\n";
+#endif
 // Removes leading and trailing spaces (character 32 only, as Trim does).
 std::string trim(std::string_view s);
 

@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "platform/qt/qt_toolkit.h"
+#include "platform/os/text.h"
 
 namespace wendrix::qt {
 
@@ -543,7 +544,8 @@ QAction* FormView::addAction(QWidget* parent, MenuItem& item) {
 void FormView::applyMenuLook(MenuItem& item, QAction& action) {
     Mirroring mirroring(*this, &action);
     action.setSeparator(item.isSeparator());
-    action.setText(toQt(item.caption()));  // the text after a tab shows as the shortcut
+    // A separator is a line only: some styles draw a separator's text beside it.
+    action.setText(item.isSeparator() ? QString() : toQt(item.caption()));  // after a tab: the shortcut
     action.setEnabled(item.enabled());
     // Checkable only while checked: an unchecked item shows no check box.
     if (!action.menu()) {
@@ -798,7 +800,8 @@ void FormView::mirrorItems(ControlView& view) {
     const int removeAt = static_cast<int>(head);
     const int removeCount = static_cast<int>(shown.size() - head - tail);
     QStringList inserted;
-    for (size_t i = head; i < items.size() - tail; ++i) inserted << toQt(items[i].text);
+    // A title's line breaks and other control characters show as spaces.
+    for (size_t i = head; i < items.size() - tail; ++i) inserted << toQt(text::controlsToSpaces(items[i].text));
 
     {
         Mirroring mirroring(*this, view.widget);

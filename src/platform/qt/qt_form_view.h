@@ -54,6 +54,11 @@ public:
     void activate();
     // The form was unloaded: hides the window, ends its modal loop, lets go of the model.
     void detach();
+    // The display is gone: lets go of the model and touches no widget (not even to hide it).
+    void orphan() {
+        form_ = nullptr;
+        showPending_ = false;
+    }
 
     // --- the widgets' side -------------------------------------------------------------
     void layoutWindow();

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/qt/qt_convert.h"
 #include "platform/qt/qt_form_view.h"
@@ -110,6 +111,13 @@ QWidget* QtToolkit::activeFormWindow() const {
     return nullptr;
 }
 
+void QtToolkit::detachFromDisplay() {
+    detached_ = true;
+    // Every renderer call finds no view from now on; the widgets stay, unreleased.
+    for (auto& [form, view] : views_) view.release()->orphan();
+    views_.clear();
+}
+
 void QtToolkit::releaseUnloaded() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // --- Renderer -------------------------------------------------------------------------------
@@ -159,14 +167,25 @@ void QtToolkit::activate(Form& form) {
     if (qt::FormView* view = find(form)) view->activate();
 }
 
-void QtToolkit::runEventLoop() { QApplication::exec(); }
+void QtToolkit::runEventLoop() {
+    if (!detached_) QApplication::exec();
+}
 
-void QtToolkit::quit() { QApplication::quit(); }
+void QtToolkit::quit() {
+    if (!detached_) QApplication::quit();
+}
 
 // --- Facilities ------------------------------------------------------------------------------
 
 int QtToolkit::messageBox(const std::string& text, UINT style, const std::string& caption) {
     const qt::MessageBoxLook look = qt::messageBoxLook(style);
+    if (detached_) {
+        std::string line = text;
+        for (char& c : line)
+            if (c == '\r') c = '\n';
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), line.c_str());
+        return look.buttons[static_cast<size_t>(look.defaultButton)].id;
+    }
     QMessageBox box(look.icon, qt::toQt(caption), qt::messageText(text), QMessageBox::NoButton,
                     activeFormWindow());
     box.setTextFormat(Qt::PlainText);
