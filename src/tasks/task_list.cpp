@@ -28,7 +28,7 @@ void SystemTaskList(Form& form, ListControl& list, short mode) {
                     if (IsWindowVisible(hwnd)) list.addItem(title);
                     break;
                 case TASKS_HIDDEN:
-                    if (!IsWindowVisible(hwnd)) list.addItem(title);
+                    if (!IsWindowVisible(hwnd) && IsTaskbarWindow(hwnd)) list.addItem(title);
                     break;
                 case TASKS_ALL: list.addItem(title); break;
                 default: break;
@@ -37,6 +37,15 @@ void SystemTaskList(Form& form, ListControl& list, short mode) {
             hwnd = GetWindow(hwnd, GW_HWNDNEXT);
         }
     })
+}
+
+bool IsTaskbarWindow(HWND hwnd) {
+    const LONG exStyle = GetWindowLongA(hwnd, GWL_EXSTYLE);
+    if (exStyle & WS_EX_APPWINDOW) return true;
+    if ((exStyle & WS_EX_TOOLWINDOW) || GetWindow(hwnd, GW_OWNER) != 0) return false;
+    const LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+    const bool helper = (style & WS_POPUP) && (style & WS_DISABLED) && (style & WS_CAPTION) != WS_CAPTION;
+    return !helper;
 }
 
 void TaskListGenerate(short mode) {

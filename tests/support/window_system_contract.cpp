@@ -31,7 +31,10 @@ std::string WindowSystemContract::unique(const std::string& base) {
 HWND WindowSystemContract::ownWindow(const std::string& caption, bool visible) {
     const HWND h = ws().CreateOwnWindow(caption);
     EXPECT_NE(h, 0u) << "CreateOwnWindow(\"" << caption << "\")";
-    if (h) own_.push_back(h);
+    if (h) {
+        own_.push_back(h);
+        driver().watch(h);
+    }
     if (h && visible) ws().SetOwnWindowVisible(h, true);
     return h;
 }

@@ -100,6 +100,9 @@ public:
     virtual std::string imagePath() = 0;
     // The class name of the windows open() makes, as FindWindowA is to match it.
     virtual std::string className() = 0;
+    // The case made one of the program's own windows (CreateOwnWindow): a driver whose
+    // settle() watches the window manager watches this window too. Optional.
+    virtual void watch(HWND /*ownWindow*/) {}
     // Waits while the desktop catches up (window managers act asynchronously) until the
     // condition holds; false when it still does not after a few seconds. A desktop that
     // changes synchronously answers the condition at once.

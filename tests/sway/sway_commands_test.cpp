@@ -29,12 +29,13 @@ Window tiled(std::uint64_t id, const std::string& title, const std::string& work
 TEST(SwayCommands, HidingNamesTheWindowByItsIdAndRecordsItsPlace) {
     for (const std::string& title : kHostile) {
         const Window w = tiled(42, title);
-        EXPECT_EQ(hideCommand(w), "[con_id=42] mark --add _wendrix_hidden_42_t_0_25_1_31, move container to scratchpad")
+        EXPECT_EQ(hideCommand(w), "[con_id=42] mark --add _wendrix_hidden_42_t_0_0_1_31, move container to scratchpad")
             << title;
     }
     Window floating = tiled(7, "x", "2: mail", 2);
     floating.floating = true;
-    floating.rect = Rect{-30, 120, 200, 100};
+    floating.rect = Rect{-30, 145, 200, 100};
+    floating.titleBarHeight = 25;
     EXPECT_EQ(hideCommand(floating),
               "[con_id=7] mark --add _wendrix_hidden_7_f_-30_120_2_323a206d61696c, move container to scratchpad");
 }
@@ -43,10 +44,10 @@ TEST(SwayCommands, UnhidingGoesBackToTheWorkspaceAndLayout) {
     Window w = tiled(42, "\"]; exec touch /tmp/owned");
     w.inScratchpad = true;
     w.workspace.clear();
-    w.marks = {"_wendrix_hidden_42_t_0_25_1_31", "user mark"};
+    w.marks = {"_wendrix_hidden_42_t_0_0_1_31", "user mark"};
     EXPECT_EQ(unhideCommand(w),
               "[con_id=42] move --no-auto-back-and-forth container to workspace \"1\", floating disable, "
-              "unmark _wendrix_hidden_42_t_0_25_1_31");
+              "unmark _wendrix_hidden_42_t_0_0_1_31");
     w.marks = {"_wendrix_hidden_42_f_-30_120_2_323a206d61696c"};
     EXPECT_EQ(unhideCommand(w),
               "[con_id=42] move --no-auto-back-and-forth container to workspace \"2: mail\", move absolute "
@@ -115,7 +116,7 @@ TEST(SwayCommands, MarksThatAreNotOursOrNotThisWindowsAreIgnored) {
         EXPECT_FALSE(placeOf(w)) << mark;
         EXPECT_EQ(unhideCommand(w), "[con_id=9] scratchpad show") << mark;
         w.inScratchpad = false;
-        EXPECT_EQ(hideCommand(w), "[con_id=9] mark --add _wendrix_hidden_9_t_0_25_1_31, move container to scratchpad")
+        EXPECT_EQ(hideCommand(w), "[con_id=9] mark --add _wendrix_hidden_9_t_0_0_1_31, move container to scratchpad")
             << "a forged mark is never echoed: " << mark;
     }
 }
@@ -124,7 +125,7 @@ TEST(SwayCommands, HidingAgainReplacesTheEarlierRecord) {
     Window w = tiled(9, "t");
     w.marks = {"_wendrix_hidden_9_f_5_5_2_32"};
     EXPECT_EQ(hideCommand(w), "[con_id=9] unmark _wendrix_hidden_9_f_5_5_2_32, mark --add "
-                              "_wendrix_hidden_9_t_0_25_1_31, move container to scratchpad");
+                              "_wendrix_hidden_9_t_0_0_1_31, move container to scratchpad");
 }
 
 TEST(SwayCommands, AlwaysOnTopIsFloatingAndStickyAndComesBackOff) {

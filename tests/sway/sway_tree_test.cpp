@@ -29,7 +29,8 @@ std::string sampleTree(const std::string& quotedTitle = "\"Editor\"") {
              "window_properties":{"class":"XTerm","instance":"xterm","title":"xterm"},
              "rect":{"x":0,"y":400,"width":640,"height":400},"marks":[],"nodes":[]}]}],
          "floating_nodes":[{"id":7,"type":"floating_con","name":"Float","pid":102,"app_id":"calc",
-           "shell":"xdg_shell","sticky":true,"focused":true,"rect":{"x":100,"y":120,"width":200,"height":100},"nodes":[]}]},
+           "shell":"xdg_shell","sticky":true,"focused":true,"rect":{"x":100,"y":120,"width":200,"height":100},
+           "deco_rect":{"x":100,"y":95,"width":200,"height":25},"nodes":[]}]},
         {"id":9,"type":"workspace","name":"2: mail","num":2,"focus":[10],"nodes":[
           {"id":10,"type":"con","name":"Inbox","pid":103,"app_id":"mail","shell":"xdg_shell","nodes":[]}],
          "floating_nodes":[]}]}]})";
@@ -58,6 +59,7 @@ TEST(SwayTree, WhereEachWindowIs) {
     EXPECT_TRUE(w[0].sticky);
     EXPECT_EQ(w[0].rect.x, 100);
     EXPECT_EQ(w[0].rect.y, 120);
+    EXPECT_EQ(w[0].titleBarHeight, 25);
     EXPECT_EQ(w[1].appId, "XTerm") << "an XWayland window's class stands for the app id";
     EXPECT_EQ(w[1].shell, "xwayland");
     EXPECT_EQ(w[1].pid, 101u);

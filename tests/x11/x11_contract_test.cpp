@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "support/window_system_contract.h"
 #include "x11_test_support.h"
@@ -52,8 +53,9 @@ public:
     }
     std::string imagePath() override { return std::filesystem::canonical(Client::path()).string(); }
     std::string className() override { return "WendrixX11Client"; }
-    // The condition, once the window manager has done what it was asked (each of our
-    // windows is on its list exactly when it is mapped).
+    // The condition, once the window manager has done what it was asked (each window of the
+    // clients and of the program is on its list exactly when it is mapped).
+    void watch(HWND ownWindow) override { own_.push_back(ownWindow); }
     bool settle(const std::function<bool()>& condition) override {
         return eventually([&] { return quiet() && condition(); });
     }
@@ -65,11 +67,14 @@ private:
     bool quiet() {
         for (const auto& [h, client] : clients_)
             if (!quiet(h)) return false;
+        for (HWND h : own_)
+            if (!quiet(h)) return false;
         return true;
     }
 
     std::unique_ptr<Observer> observer_;
     std::map<HWND, std::unique_ptr<Client>> clients_;
+    std::vector<HWND> own_;  // the program's own windows, of this test program
 };
 
 Backend makeX11() {

@@ -145,8 +145,10 @@ std::string hideCommand(const Window& w) {
     Place p;
     p.id = w.id;
     p.floating = w.floating;
-    p.x = w.rect.x;
-    p.y = w.rect.y;
+    if (w.floating) {  // where "move absolute position" puts it: the title bar's corner
+        p.x = w.rect.x;
+        p.y = w.rect.y - w.titleBarHeight;
+    }
     p.workspaceNumber = w.workspaceNumber;
     p.workspace = w.workspace;
     // An earlier run's mark goes first: the new one may read the same.

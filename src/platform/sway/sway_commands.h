@@ -24,7 +24,7 @@ namespace wendrix::sway {
 struct Place {
     std::uint64_t id = 0;
     bool floating = false;
-    int x = 0, y = 0;           // a floating window's position
+    int x = 0, y = 0;           // a floating window's position, its title bar included
     int workspaceNumber = -1;
     std::string workspace;      // its name, as it was
 };

@@ -152,12 +152,32 @@ std::optional<Window> SwayDesktop::viewOfOwn(HWND hwnd) {
     return any;
 }
 
+bool SwayDesktop::shadowsOwnWindow(const Window& w) const {
+    if (own_.empty() || w.pid != static_cast<std::uint32_t>(getpid())) return false;
+    for (const auto& [h, own] : own_)
+        if (own.caption == w.title) return true;
+    return false;
+}
+
 // --- the walk ------------------------------------------------------------------------------
 
 HWND SwayDesktop::GetWindow(HWND hwnd, UINT cmd) {
     if (cmd == GW_HWNDFIRST || cmd == GW_HWNDLAST) {
         auto t = tree();
         if (!t) return 0;
+        // Our own forms' windows first (ours is the window in use), each under its own handle.
+        std::vector<Window> windows;
+        for (const auto& [h, own] : own_) {
+            Window w;
+            w.id = h;
+            w.title = own.caption;
+            w.inScratchpad = !own.visible;
+            w.pid = static_cast<std::uint32_t>(getpid());
+            windows.push_back(std::move(w));
+        }
+        for (Window& w : t->windows)
+            if (!shadowsOwnWindow(w)) windows.push_back(std::move(w));
+        t->windows = std::move(windows);
         walk_.tree = std::move(*t);
         walk_.index.clear();
         for (std::size_t i = 0; i < walk_.tree.windows.size(); ++i)
@@ -206,6 +226,10 @@ int SwayDesktop::GetWindowTextA(HWND hwnd, char* buffer, int maxCount) {
 
 BOOL SwayDesktop::IsWindowVisible(HWND hwnd) {
     if (auto it = own_.find(hwnd); it != own_.end()) return it->second.visible ? 1 : 0;
+    if (hwnd == kTaskbar) {
+        const auto mode = barMode();
+        return mode && *mode != "invisible" ? 1 : 0;
+    }
     if (const Window* w = cached(hwnd)) return w->inScratchpad ? 0 : 1;
     auto w = fresh(hwnd);
     return w && !w->inScratchpad ? 1 : 0;
@@ -217,10 +241,19 @@ BOOL SwayDesktop::IsWindow(HWND hwnd) {
     return fresh(hwnd) ? 1 : 0;
 }
 
-bool SwayDesktop::hasBar() {
+bool SwayDesktop::hasBar() { return barMode().has_value(); }
+
+std::optional<std::string> SwayDesktop::barMode() {
     const std::string reply = request(static_cast<int>(Message::GetBarConfig), {});
     const auto bars = nlohmann::json::parse(sway::protectInvalidUtf8(reply), nullptr, false);
-    return bars.is_array() && !bars.empty();
+    if (!bars.is_array() || bars.empty() || !bars[0].is_string()) return std::nullopt;
+    // A bar's id only ever goes back as the payload of this query, never into a command.
+    const auto bar = nlohmann::json::parse(
+        sway::protectInvalidUtf8(request(static_cast<int>(Message::GetBarConfig), bars[0].get<std::string>())),
+        nullptr, false);
+    if (!bar.is_object()) return std::string("dock");
+    auto mode = bar.find("mode");
+    return mode != bar.end() && mode->is_string() ? mode->get<std::string>() : std::string("dock");
 }
 
 HWND SwayDesktop::FindWindowA(const char* className, const char* windowName) {
@@ -228,9 +261,15 @@ HWND SwayDesktop::FindWindowA(const char* className, const char* windowName) {
     if (className && text::equalsIgnoreCase(className, "Shell_Traywnd") && (!windowName || !*windowName)) {
         return hasBar() ? kTaskbar : 0;  // the bars stand for the taskbar
     }
+    // Our own forms' windows, as the walk meets them first.
+    if (!className || text::equalsIgnoreCase(className, "wendrix")) {
+        for (const auto& [h, own] : own_)
+            if (!windowName || text::equalsIgnoreCase(own.caption, windowName)) return h;
+    }
     auto t = tree();
     if (!t) return 0;
     for (const Window& w : t->windows) {
+        if (shadowsOwnWindow(w)) continue;
         if (className && !text::equalsIgnoreCase(w.appId, className)) continue;
         if (windowName && !text::equalsIgnoreCase(w.title, windowName)) continue;
         return static_cast<HWND>(w.id);
@@ -270,10 +309,18 @@ BOOL SwayDesktop::BringWindowToTop(HWND hwnd) {
 BOOL SwayDesktop::SetWindowPos(HWND hwnd, HWND insertAfter, int, int, int, int, UINT flags) {
     if (!hwnd || !ready()) return 0;
     if (hwnd == kTaskbar) {
-        if (!(flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) || !hasBar()) return hasBar() ? 1 : 0;
-        const bool show = (flags & SWP_SHOWWINDOW) != 0;
-        taskbarHidden_ = !show;
-        return run(show ? "bar mode dock" : "bar mode invisible") ? 1 : 0;
+        // Every bar at once ("bar mode" without a bar's id): the bars stand for the taskbar.
+        const auto mode = barMode();
+        if (!mode) return 0;
+        if (!(flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))) return 1;
+        if (flags & SWP_HIDEWINDOW) {
+            if (*mode == "invisible") return 1;
+            barModeBeforeHide_ = *mode;
+            return run("bar mode invisible") ? 1 : 0;
+        }
+        if (*mode != "invisible") return 1;
+        const std::string back = barModeBeforeHide_ == "hide" ? "hide" : "dock";
+        return run("bar mode " + back) ? 1 : 0;
     }
     std::optional<Window> w = own_.count(hwnd) ? viewOfOwn(hwnd) : fresh(hwnd);
     if (!w) return own_.count(hwnd) ? 1 : 0;
@@ -290,8 +337,12 @@ BOOL SwayDesktop::SetWindowPos(HWND hwnd, HWND insertAfter, int, int, int, int, 
     return 1;
 }
 
-BOOL SwayDesktop::MoveWindow(HWND hwnd, int, int, int, int, BOOL) {
-    if (own_.count(hwnd)) return 1;
+BOOL SwayDesktop::MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
+    if (auto it = own_.find(hwnd); it != own_.end()) {
+        it->second.rect = RECT{x, y, x + width, y + height};
+        return 1;
+    }
+    // Placing windows is the tiling layout's business.
     return fresh(hwnd) ? 1 : 0;
 }
 
@@ -336,7 +387,16 @@ std::optional<std::string> SwayDesktop::ProcessImagePath(DWORD processId) {
 
 BOOL SwayDesktop::GetWindowRect(HWND hwnd, RECT* rect) {
     if (!rect) return 0;
-    std::optional<Window> w = own_.count(hwnd) ? viewOfOwn(hwnd) : fresh(hwnd);
+    if (hwnd == kTaskbar) {
+        if (!hasBar()) return 0;
+        *rect = RECT{0, 0, 0, 0};  // sway does not tell where its bars are; an empty rectangle
+        return 1;
+    }
+    if (auto it = own_.find(hwnd); it != own_.end()) {
+        *rect = it->second.rect;
+        return 1;
+    }
+    std::optional<Window> w = fresh(hwnd);
     if (!w) return 0;
     rect->left = w->rect.x;
     rect->top = w->rect.y;

@@ -84,6 +84,7 @@ private:
     struct OwnWindow {
         std::string caption;
         bool visible = false;
+        RECT rect{0, 0, 320, 240};
     };
 
     bool ready();
@@ -95,6 +96,10 @@ private:
     std::optional<sway::Window> fresh(HWND hwnd);  // a window as it is now
     std::optional<sway::Window> viewOfOwn(HWND hwnd);
     bool hasBar();
+    std::optional<std::string> barMode();  // the first bar's mode; none without a bar
+    // Our own process's views that stand for one of the forms' windows (listed under its
+    // handle instead).
+    bool shadowsOwnWindow(const sway::Window& w) const;
 
     std::unique_ptr<sway::Ipc> ipc_;
     std::string version_;
@@ -106,7 +111,7 @@ private:
     } walk_;
     std::map<HWND, OwnWindow> own_;
     HWND nextOwn_;
-    bool taskbarHidden_ = false;
+    std::string barModeBeforeHide_;
 };
 
 std::shared_ptr<WindowSystem> makeSwayDesktop(const std::string& socketPath = {});

@@ -142,6 +142,11 @@ struct Walker {
                 };
                 w.rect = Rect{value("x"), value("y"), value("width"), value("height")};
             }
+            auto deco = node.find("deco_rect");
+            if (deco != node.end() && deco->is_object()) {
+                auto h = deco->find("height");
+                if (h != deco->end() && h->is_number_integer()) w.titleBarHeight = h->get<int>();
+            }
             auto marks = node.find("marks");
             if (marks != node.end() && marks->is_array())
                 for (const json& m : *marks)

@@ -28,7 +28,8 @@ struct Window {
     bool focused = false;
     std::string workspace;       // the workspace's name; empty in the scratchpad
     int workspaceNumber = -1;    // its number, -1 for a name without one
-    Rect rect;
+    Rect rect;             // the window below its title bar
+    int titleBarHeight = 0;  // the title bar above it (0 without one)
     std::vector<std::string> marks;
 };
 
