@@ -261,5 +261,31 @@ TEST_F(WendrixOnKWinTest, AKilledProgramsHiddenWindowsAreFoundAndUnhiddenInPlace
     EXPECT_EQ(shown.find("Recovered Native"), shown.rfind("Recovered Native")) << shown;  // listed once
 }
 
+// Hostile titles through the program's command line: each is hidden and listed exactly, and
+// nothing that a title says is done.
+TEST_F(WendrixOnKWinTest, TheCommandLineHidesHostileTitlesExactly) {
+    const std::vector<std::string> titles = {
+        "\"]; exec touch /tmp/wendrix-kwin-cli-ran", "'); workspace.clientList().forEach(function (c) { c.minimized = true; }); ('",
+        "$(touch /tmp/wendrix-kwin-cli-ran) `id` ; | &"};
+    auto native = waylandClient(titles);
+    auto canary = xwaylandClient({"Canary"});
+    ASSERT_TRUE(eventually([&] { return windowTitled(titles.back()) && windowTitled("Canary"); }));
+    const std::string wendrix = (dir_ / "wendrix").string();
+    std::vector<std::string> argv{wendrix, "--hide", "--"};
+    argv.insert(argv.end(), titles.begin(), titles.end());
+    Process hide(argv);
+    int status = -1;
+    ASSERT_TRUE(hide.waitExit(20s, &status));
+    EXPECT_EQ(status, 0);
+    Process list({wendrix, "--list", "--hidden"});
+    const std::string hidden = list.readAll(20s);
+    for (const std::string& t : titles) {
+        EXPECT_NE(hidden.find(t + "\n"), std::string::npos) << t << " in:\n" << hidden;
+        EXPECT_TRUE(windowTitled(t)->hidden()) << t;
+    }
+    EXPECT_FALSE(windowTitled("Canary")->minimized);
+    EXPECT_FALSE(fs::exists("/tmp/wendrix-kwin-cli-ran"));
+}
+
 }  // namespace
 }  // namespace wendrix::kwintest
