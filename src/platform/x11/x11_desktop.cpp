@@ -197,6 +197,9 @@ BOOL X11Desktop::ShowWindow(HWND hwnd, int cmdShow) {
             x11::withdraw(*x_, hwnd);
         }
         tracker_->withdrew(hwnd);
+        // Sent now: a program that ends right after (the AutoHide pass, a command) must not
+        // leave its last hide in the buffer.
+        x_->flush();
         return wasVisible ? 1 : 0;
     }
     if (!wasVisible) {
