@@ -62,7 +62,11 @@ public:
     // Throws away queued events and the errors of requests whose outcome we do not need
     // (a window that vanished before our request reached the server).
     void discardEvents();
-    void flush() { xcb_flush(xcb_); }
+    // Sends every request made so far and waits until the server has handled them (one
+    // round trip). Just sending is not enough: a program that ends right after a change
+    // (the AutoHide pass) closes its connection at once, and the X server may drop the last
+    // requests of a client that has gone, so that a window stayed on the screen.
+    void flush();
 
     // The reply to a request, or null when it failed (the error is dropped).
     template <class R, class Cookie>
