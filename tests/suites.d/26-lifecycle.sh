@@ -171,6 +171,11 @@ bare 0 out '^Calculator$' --demo --list
 grep -qx 'Notes (hidden)' < <(cd "$work/bare" && env -u DISPLAY ./wendrix --demo --list --hidden) ||
   fail "--demo --list --hidden does not list the pretend desktop's hidden window"
 ls "$work/bare" | grep -qv '^wendrix$' && fail "a start without a display left files beside the program"
+# Every option that --help names stands in the man page's synopsis.
+synopsis=$(MANWIDTH=200 man -l "$root/packaging/linux/wendrix.1" 2>/dev/null | sed -n '/^SYNOPSIS/,/^DESCRIPTION/p')
+for option in $("$work/bare/wendrix" --help | grep -oE '(^|[ [|])(--?[a-z]+|/autohide)' | tr -d ' [|' | sort -u); do
+  grep -qiF -- "$option" <<<"$synopsis" || fail "the man page's synopsis lacks $option"
+done
 echo "  --help, -h, --version: 0; --demo, no DISPLAY, -display :239: 1; --bogus: 2; one line each"
 
 # --- the command line and SIGTERM on a virtual desktop ------------------------------------
