@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     case wendrix::CommandKind::Help: std::fputs(wendrix::UsageText().c_str(), stdout); return wendrix::kExitDone;
     case wendrix::CommandKind::Version: std::printf("%s\n", wendrix::VersionText().c_str()); return wendrix::kExitDone;
     case wendrix::CommandKind::UsageError:
-        std::fprintf(stderr, "wendrix: %s\nTry 'wendrix --help' for more information.\n", command.error.c_str());
+        std::fprintf(stderr, "wendrix: %s (wendrix --help lists the options)\n", command.error.c_str());
         return wendrix::kExitUsage;
     default: break;
     }
@@ -153,8 +153,10 @@ int main(int argc, char** argv) {
     if (command.kind != wendrix::CommandKind::Window) {
         StdConsole console;
         const int status = wendrix::RunTaskCommand(command, console);
-        std::fflush(nullptr);
-        std::_Exit(status);  // the desktop's connection is not closed by static destructors
+        // The desktop's connection is closed here, everything sent.
+        wendrix::setToolkit(nullptr);
+        wendrix::setWindowSystem(nullptr);
+        return status;
     }
     if (command.demo) wendrix::App().title = "Ketravo Wendrix - Demo (a pretend desktop)";
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "platform/errors/runtime_error.h"
@@ -81,14 +82,21 @@ std::string writeScript() {
         have << in.rdbuf();
         if (in && have.str() == kHelperScript) return path;
     }
-    const std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << kHelperScript;
-        out.close();
-        if (!out) throw std::runtime_error("cannot write " + temp);
+    // A temporary of its own (mode 600), then in place at once.
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) throw std::runtime_error("cannot write " + path);
+    const std::string_view text(kHelperScript);
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
     }
-    chmod(temp.c_str(), 0600);
+    if (close(fd) != 0 || done != text.size()) {
+        std::remove(temp.c_str());
+        throw std::runtime_error("cannot write " + temp);
+    }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
         throw std::runtime_error("cannot write " + path);

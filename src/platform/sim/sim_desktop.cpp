@@ -90,6 +90,10 @@ HWND SimDesktop::GetWindow(HWND hwnd, UINT cmd) {
         result = i > 0 ? zOrder_[i - 1] : 0;
         break;
     }
+    case GW_OWNER: {
+        const Window* w = window(hwnd);
+        return w ? w->owner : 0;
+    }
     default: result = 0;
     }
     if (result && onWalk) onWalk(result);
@@ -134,6 +138,10 @@ HWND SimDesktop::FindWindowA(const char* className, const char* windowName) {
 BOOL SimDesktop::ShowWindow(HWND hwnd, int cmdShow) {
     Window* w = window(hwnd);
     if (!w) return 0;
+    if (w->higherRights) {
+        lastError_ = ERROR_ACCESS_DENIED;
+        return 0;
+    }
     const BOOL wasVisible = w->visible ? 1 : 0;
     w->visible = cmdShow != SW_HIDE;
     w->minimized = cmdShow == SW_SHOWMINIMIZED;
@@ -183,6 +191,8 @@ LONG SimDesktop::GetWindowLongA(HWND hwnd, int index) {
     if (!w) return 0;
     if (index == GWL_HINSTANCE) return static_cast<LONG>(w->instance);
     if (index == GWL_HWNDPARENT) return static_cast<LONG>(w->owner);
+    if (index == GWL_STYLE) return w->style | (w->visible ? WS_VISIBLE : 0);
+    if (index == GWL_EXSTYLE) return w->exStyle;
     return 0;
 }
 
