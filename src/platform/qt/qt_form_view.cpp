@@ -818,11 +818,13 @@ void FormView::mirrorItems(ControlView& view) {
 
     {
         Mirroring mirroring(*this, view.widget);
+        // The changed run goes in one removal and one insertion, not an item at a time.
         if (auto* widget = qobject_cast<QListWidget*>(view.widget)) {
-            for (int i = 0; i < removeCount; ++i) delete widget->takeItem(removeAt);
+            if (removeCount == widget->count()) widget->clear();
+            else if (removeCount > 0) widget->model()->removeRows(removeAt, removeCount);
             widget->insertItems(removeAt, inserted);
         } else if (auto* combo = qobject_cast<QComboBox*>(view.widget)) {
-            for (int i = 0; i < removeCount; ++i) combo->removeItem(removeAt);
+            if (removeCount > 0) combo->model()->removeRows(removeAt, removeCount);
             combo->insertItems(removeAt, inserted);
         }
     }

@@ -100,7 +100,7 @@ const TopLevel* X11Desktop::cached(HWND hwnd) {
 
 std::vector<TopLevel> X11Desktop::scan(bool withClass) {
     Wanted wanted;
-    wanted.wmClass = true;  // the walk tells application windows from toolkits' helpers by it
+    wanted.wmClass = withClass;  // the walk reads it for unlisted windows anyway (helpers have none)
     wanted.windowType = withClass;
     return x11::scanTopLevels(*x_, *tracker_, wanted);
 }
