@@ -58,6 +58,7 @@ struct Bus::Flight {
     std::string runError;
     bool runUnknownObject = false;
     bool runDone = false;
+    std::string refusal;  // why the earlier values could not be kept
 };
 
 std::string stateFolder() {
@@ -119,7 +120,7 @@ Bus::Bus() {
     static const sd_bus_vtable vtable[] = {
         SD_BUS_VTABLE_START(0),
         SD_BUS_METHOD("Request", "", "ssss", &Bus::onRequest, SD_BUS_VTABLE_UNPRIVILEGED),
-        SD_BUS_METHOD("Remember", "sss", "", &Bus::onRemember, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("Remember", "sss", "b", &Bus::onRemember, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_METHOD("Reply", "ss", "", &Bus::onReply, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_VTABLE_END,
     };
@@ -184,15 +185,18 @@ int Bus::onRemember(sd_bus_message* m, void* self, sd_bus_error* error) {
     if (r < 0) return r;
     Flight* f = bus->flight_.get();
     if (!f || f->token != token) return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "no such request");
+    bool kept = true;
     if (f->request->remember) {
         try {
             f->request->remember(id, json);
         } catch (const std::exception& e) {
-            // Without the earlier values kept, the window is not to be touched.
-            return sd_bus_error_set(error, SD_BUS_ERROR_FAILED, e.what());
+            // Without the earlier values kept, the window is not to be touched: the script is
+            // told so, and the request fails with the reason.
+            kept = false;
+            f->refusal = e.what();
         }
     }
-    return sd_bus_reply_method_return(m, "");
+    return sd_bus_reply_method_return(m, "b", kept ? 1 : 0);
 }
 
 int Bus::onReply(sd_bus_message* m, void* self, sd_bus_error* error) {
@@ -340,6 +344,7 @@ Json Bus::call(const Request& request) {
         else unloadScript(plugin);
     }
     const std::string answer = flight_->answer;
+    if (problem.empty() && !flight_->refusal.empty()) problem = "the window's earlier values cannot be kept: " + flight_->refusal;
     flight_.reset();
     giveBackName();
     if (!problem.empty()) {
