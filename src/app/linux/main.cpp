@@ -169,9 +169,7 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(previous);
 
     wendrix::qt::watchEndSignals([] { wendrix::AppExit(); });
-#ifdef WENDRIX_HAVE_X11
-    wendrix::setX11ConnectionLostHandler([](const std::string& message) { displayLost(message); });
-#endif
+    wendrix::setDesktopLostHandler([](const std::string& message) { displayLost(message); });
     wendrix::Main();
     // After the main window's load: exit handlers run in the reverse order of their making,
     // and the program's state that the unload needs (the settings engine, the forms'
