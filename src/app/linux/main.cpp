@@ -142,8 +142,10 @@ int main(int argc, char** argv) {
     }
     wendrix::App().commandLine = command.rest;
 
-    const std::string display = chosenDisplay(command);
-    if (command.demo) checkDemoDisplay(display);
+    // The pretend desktop's commands need no display; its window does.
+    const bool needsDisplay = !(command.demo && command.kind != wendrix::CommandKind::Window);
+    const std::string display = needsDisplay ? chosenDisplay(command) : std::string();
+    if (command.demo && needsDisplay) checkDemoDisplay(display);
     // The desktop: x11, kwin or sway by the session found (WENDRIX_BACKEND overrides).
     bool native = false;
     if (const int status = wendrix::startDesktop(command.demo, command.verbose, demoDesktop, &native)) {
