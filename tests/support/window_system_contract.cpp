@@ -334,6 +334,26 @@ TEST_P(WindowSystemContract, AHiddenWindowComesBackWithItsTitle) {
     EXPECT_NE(ws().ShowWindow(h, SW_SHOW), 0);  // visible already
 }
 
+TEST_P(WindowSystemContract, AWindowHiddenByOneRunIsFoundAndShownByALaterRun) {
+    const std::string name = unique("Contract hidden at log-in");
+    const HWND h = driver().open(name, true);
+    EXPECT_NE(ws().ShowWindow(ws().FindWindowA(nullptr, name.c_str()), SW_HIDE), 0);
+    ASSERT_TRUE(driver().settle([&] { return ws().IsWindowVisible(h) == 0; }));
+
+    const std::shared_ptr<WindowSystem> later = backend_.laterRun ? backend_.laterRun() : backend_.windows;
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->FindWindowA(nullptr, upper(name).c_str()), h);
+    EXPECT_EQ(later->IsWindowVisible(h), 0);
+    const HWND start = ownWindow(unique("Contract start"), false);
+    bool listedHidden = false;
+    for (HWND w = later->GetWindow(start, GW_HWNDFIRST); w; w = later->GetWindow(w, GW_HWNDNEXT))
+        if (w == h) listedHidden = later->IsWindowVisible(w) == 0;
+    EXPECT_TRUE(listedHidden) << "the hidden view of the later run does not list it";
+    EXPECT_EQ(later->ShowWindow(h, SW_SHOW), 0);  // it was hidden
+    EXPECT_NE(later->IsWindowVisible(h), 0);
+    EXPECT_TRUE(driver().settle([&] { return ws().IsWindowVisible(h) != 0 && later->IsWindowVisible(h) != 0; }));
+}
+
 // --- a window that is gone -----------------------------------------------------------------
 
 TEST_P(WindowSystemContract, AVanishedWindowGivesZeroEverywhereAndNeverRaises) {

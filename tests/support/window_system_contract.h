@@ -117,6 +117,10 @@ struct Backend {
     // This test program as the backend sees it: the process of its own windows and its file.
     DWORD ownProcessId = 0;
     std::string ownImagePath;
+    // A later run of the program on the same desktop: a fresh backend that knows nothing the
+    // first one learnt (AutoHide hides at log-in, a later run unhides). Null: `windows`
+    // stands in, for a backend whose state is all the desktop's (the sim).
+    std::function<std::shared_ptr<WindowSystem>()> laterRun;
 };
 
 struct BackendFactory {

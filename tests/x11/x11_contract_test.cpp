@@ -88,6 +88,7 @@ Backend makeX11() {
     // Icons are the panel's business; no module of another program is loaded in ours.
     b.can.arrangeIcons = false;
     b.can.moduleOfOwnWindow = false;
+    b.laterRun = [] { return std::make_shared<X11Desktop>(testDisplay()); };
     b.ownProcessId = static_cast<DWORD>(getpid());
     b.ownImagePath = std::filesystem::canonical("/proc/self/exe").string();
     return b;
