@@ -114,7 +114,7 @@ struct Windows {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int count = 200, runs = 41;
+    int count = 200, runs = 101;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--windows")) count = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[i + 1]);
