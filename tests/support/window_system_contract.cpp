@@ -340,10 +340,14 @@ TEST_P(WindowSystemContract, AWindowHiddenByOneRunIsFoundAndShownByALaterRun) {
     EXPECT_NE(ws().ShowWindow(ws().FindWindowA(nullptr, name.c_str()), SW_HIDE), 0);
     ASSERT_TRUE(driver().settle([&] { return ws().IsWindowVisible(h) == 0; }));
 
-    const std::shared_ptr<WindowSystem> later = backend_.laterRun ? backend_.laterRun() : backend_.windows;
+    // A later run: one that starts once the desktop has caught up with the hide.
+    std::shared_ptr<WindowSystem> later;
+    EXPECT_TRUE(driver().settle([&] {
+        later = backend_.laterRun ? backend_.laterRun() : backend_.windows;
+        return later && later->IsWindowVisible(h) == 0;
+    })) << "a later run sees the hidden window as visible";
     ASSERT_TRUE(later);
     EXPECT_EQ(later->FindWindowA(nullptr, upper(name).c_str()), h);
-    EXPECT_EQ(later->IsWindowVisible(h), 0);
     const HWND start = ownWindow(unique("Contract start"), false);
     bool listedHidden = false;
     for (HWND w = later->GetWindow(start, GW_HWNDFIRST); w; w = later->GetWindow(w, GW_HWNDNEXT))

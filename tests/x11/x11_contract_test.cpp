@@ -35,7 +35,7 @@ public:
         auto client = std::make_unique<Client>(options);
         const HWND h = client->windows.at(0);
         clients_[h] = std::move(client);
-        if (visible && !eventually([&] { return observer_->managed(h); }, 15s))
+        if (visible && !eventually([&] { return observer_->managed(h) && observer_->viewable(h); }, 15s))
             throw std::runtime_error("the window manager did not take the window \"" + title + "\"");
         return h;
     }
