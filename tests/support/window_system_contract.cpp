@@ -33,10 +33,15 @@ HWND WindowSystemContract::ownWindow(const std::string& caption, bool visible) {
     EXPECT_NE(h, 0u) << "CreateOwnWindow(\"" << caption << "\")";
     if (h) {
         own_.push_back(h);
-        driver().watch(h);
+        driver().watch(h, false);
     }
-    if (h && visible) ws().SetOwnWindowVisible(h, true);
+    if (h && visible) showOwn(h, true);
     return h;
+}
+
+void WindowSystemContract::showOwn(HWND window, bool visible) {
+    ws().SetOwnWindowVisible(window, visible);
+    driver().watch(window, visible);
 }
 
 std::vector<HWND> WindowSystemContract::walk(HWND start) {
@@ -526,7 +531,7 @@ TEST_P(WindowSystemContract, TheProgramsOwnWindowsMeetTheWalk) {
     EXPECT_EQ(title(own), caption);
     EXPECT_EQ(ws().FindWindowA(nullptr, upper(caption).c_str()), own);
 
-    ws().SetOwnWindowVisible(own, true);
+    showOwn(own, true);
     EXPECT_NE(ws().IsWindowVisible(own), 0);  // at once
     EXPECT_TRUE(driver().settle([&] { return shownInWalk(own); }));
     const std::string renamed = unique("Contract Own Window renamed");
@@ -538,7 +543,7 @@ TEST_P(WindowSystemContract, TheProgramsOwnWindowsMeetTheWalk) {
         const auto w = walk(own);
         EXPECT_EQ(std::count(w.begin(), w.end(), own), 1);
     }
-    ws().SetOwnWindowVisible(own, false);
+    showOwn(own, false);
     EXPECT_EQ(ws().IsWindowVisible(own), 0);
 
     // A foreign window's walk meets it too; once destroyed it is gone from everything.

@@ -100,9 +100,10 @@ public:
     virtual std::string imagePath() = 0;
     // The class name of the windows open() makes, as FindWindowA is to match it.
     virtual std::string className() = 0;
-    // The case made one of the program's own windows (CreateOwnWindow): a driver whose
-    // settle() watches the window manager watches this window too. Optional.
-    virtual void watch(HWND /*ownWindow*/) {}
+    // The case made one of the program's own windows (CreateOwnWindow) or showed or hid it:
+    // a driver whose settle() waits for the window manager waits for it to take this window
+    // too. Optional.
+    virtual void watch(HWND /*ownWindow*/, bool /*shown*/) {}
     // Waits while the desktop catches up (window managers act asynchronously) until the
     // condition holds; false when it still does not after a few seconds. A desktop that
     // changes synchronously answers the condition at once.
@@ -147,6 +148,8 @@ protected:
     std::string unique(const std::string& base);
     // One of the program's own windows (CreateOwnWindow), destroyed at the end of the case.
     HWND ownWindow(const std::string& caption, bool visible);
+    // SetOwnWindowVisible, told to the driver.
+    void showOwn(HWND window, bool visible);
     // The walk of top-level windows as the task list makes it, from `start`.
     std::vector<HWND> walk(HWND start);
     // The position of a window in a walk, or -1.
