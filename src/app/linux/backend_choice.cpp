@@ -122,6 +122,16 @@ bool sessionBusHasName(const char* name) {
     return has != 0;
 }
 
+void setDesktopLostHandler(const std::function<void(const std::string& message)>& handler) {
+#ifdef WENDRIX_HAVE_X11
+    setX11ConnectionLostHandler(handler);
+#endif
+#ifdef WENDRIX_HAVE_SWAY
+    setSwayConnectionLostHandler(handler);
+#endif
+    (void)handler;
+}
+
 int startDesktop(bool demo, bool verbose, const std::function<std::shared_ptr<WindowSystem>()>& demoDesktop,
                  bool* native) {
     *native = false;

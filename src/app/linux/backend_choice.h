@@ -54,6 +54,10 @@ bool sessionBusHasName(const char* name);
 std::shared_ptr<WindowSystem> makeKWinDesktop();
 bool kwinBackendBuilt();
 
+// Runs when the desktop's connection is lost under the running program (the X display, or
+// sway's socket), whichever backend is in use.
+void setDesktopLostHandler(const std::function<void(const std::string& message)>& handler);
+
 // Chooses, makes and installs the backend (the demonstration desktop for sim), prints the
 // notice and, with verbose, the choice on stderr. Returns 0, or the exit status when there
 // is no desktop to manage (it has said why). *native: our Qt windows are windows of the

@@ -241,18 +241,30 @@ bool Bus::takeName(Clock::time_point deadline) {
 
 void Bus::giveBackName() { sd_bus_release_name(bus_, kOurService); }
 
-int Bus::loadScript(const std::string& plugin) {
-    ErrorFree error;
-    sd_bus_message* raw = nullptr;
-    if (sd_bus_call_method(bus_, kKWinService, "/Scripting", "org.kde.kwin.Scripting", "loadScript",
-                           &error.e, &raw, "ss", scriptPath_.c_str(), plugin.c_str()) < 0) {
-        fail(std::string("the scripting service does not answer") +
-             (error.e.message ? std::string(" (") + error.e.message + ")" : ""));
+int Bus::loadScript(const std::string& plugin, Clock::time_point deadline) {
+    for (;;) {
+        ErrorFree error;
+        sd_bus_message* raw = nullptr;
+        if (sd_bus_call_method(bus_, kKWinService, "/Scripting", "org.kde.kwin.Scripting", "loadScript",
+                               &error.e, &raw, "ss", scriptPath_.c_str(), plugin.c_str()) >= 0) {
+            Message reply(raw);
+            int32_t id = -1;
+            if (sd_bus_message_read(reply.get(), "i", &id) < 0) id = -1;
+            return id;
+        }
+        // A KWin that has only just started offers its scripting a moment after its name (at
+        // log-in, when the AutoHide pass runs): it is waited for, within the request's time.
+        const bool notYet = error.e.name && (std::strcmp(error.e.name, SD_BUS_ERROR_UNKNOWN_OBJECT) == 0 ||
+                                             std::strcmp(error.e.name, SD_BUS_ERROR_UNKNOWN_METHOD) == 0 ||
+                                             std::strcmp(error.e.name, SD_BUS_ERROR_UNKNOWN_INTERFACE) == 0);
+        if (!notYet || Clock::now() + std::chrono::milliseconds(100) >= deadline) {
+            fail(std::string("the scripting service does not answer") +
+                 (error.e.message ? std::string(" (") + error.e.message + ")" : ""));
+        }
+        const auto step = Clock::now() + std::chrono::milliseconds(100);
+        while (pump(step)) {
+        }
     }
-    Message reply(raw);
-    int32_t id = -1;
-    if (sd_bus_message_read(reply.get(), "i", &id) < 0) id = -1;
-    return id;
 }
 
 void Bus::unloadScript(const std::string& plugin) {
@@ -324,7 +336,7 @@ Json Bus::call(const Request& request) {
     bool loaded = false;
     std::string problem;
     try {
-        const int id = loadScript(plugin);
+        const int id = loadScript(plugin, deadline);
         if (id < 0) fail("the helper script could not be loaded");
         loaded = true;
         startScript(id, deadline);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/os/text.h"
+
 namespace wendrix {
 
 using win32::fromNative;
@@ -199,8 +201,9 @@ void Win32Toolkit::State::refill(ControlWindow& cw) {
     SendMessageW(cw.hwnd, combo ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
     if (!combo) SendMessageW(cw.hwnd, LB_INITSTORAGE, list.items().size(), 0);
     // The native list is unsorted: items go in at the end, in the model's order.
+    // A title's line breaks and other control characters show as spaces.
     for (const auto& item : list.items()) {
-        const std::wstring text = wide(item.text);
+        const std::wstring text = wide(text::controlsToSpaces(item.text));
         SendMessageW(cw.hwnd, combo ? CB_ADDSTRING : LB_ADDSTRING, 0,
                      reinterpret_cast<LPARAM>(text.c_str()));
     }

@@ -90,21 +90,22 @@ sd_bus* connect(const std::string& address) {
 class FakeKWin {
 public:
     enum class Mode { Answer, Silent };
-    FakeKWin(const std::string& address, Mode mode, bool laterPaths = false)
+    // scriptingAfter: the scripting service comes that long after the name (a KWin starting).
+    FakeKWin(const std::string& address, Mode mode, bool laterPaths = false,
+             std::chrono::milliseconds scriptingAfter = 0ms)
         : mode_(mode), laterPaths_(laterPaths), address_(address) {
         bus_ = connect(address);
         intruder_ = connect(address);
         if (!bus_ || !intruder_) return;
-        static const sd_bus_vtable scripting[] = {
-            SD_BUS_VTABLE_START(0),
-            SD_BUS_METHOD("loadScript", "ss", "i", &FakeKWin::onLoad, 0),
-            SD_BUS_METHOD("unloadScript", "s", "b", &FakeKWin::onUnload, 0),
-            SD_BUS_VTABLE_END,
-        };
-        sd_bus_add_object_vtable(bus_, nullptr, "/Scripting", "org.kde.kwin.Scripting", scripting, this);
         sd_bus_request_name(bus_, "org.kde.KWin", 0);
-        thread_ = std::thread([this] {
+        const auto offerAt = std::chrono::steady_clock::now() + scriptingAfter;
+        if (scriptingAfter == 0ms) offerScripting();
+        thread_ = std::thread([this, offerAt, offered = scriptingAfter == 0ms]() mutable {
             while (!stop_) {
+                if (!offered && std::chrono::steady_clock::now() >= offerAt) {
+                    offerScripting();
+                    offered = true;
+                }
                 while (sd_bus_process(bus_, nullptr) > 0) {
                 }
                 sd_bus_wait(bus_, 20'000);
@@ -126,6 +127,15 @@ public:
     std::atomic<bool> hidden{false};
 
 private:
+    void offerScripting() {
+        static const sd_bus_vtable scripting[] = {
+            SD_BUS_VTABLE_START(0),
+            SD_BUS_METHOD("loadScript", "ss", "i", &FakeKWin::onLoad, 0),
+            SD_BUS_METHOD("unloadScript", "s", "b", &FakeKWin::onUnload, 0),
+            SD_BUS_VTABLE_END,
+        };
+        sd_bus_add_object_vtable(bus_, nullptr, "/Scripting", "org.kde.kwin.Scripting", scripting, this);
+    }
     static int onLoad(sd_bus_message* m, void* self, sd_bus_error*) {
         auto* k = static_cast<FakeKWin*>(self);
         const char *path = nullptr, *plugin = nullptr;
@@ -266,6 +276,18 @@ TEST_F(KWinBusTest, LaterKWinsOfferTheScriptElsewhere) {
     FakeKWin kwin(bus_->address(), FakeKWin::Mode::Answer, /*laterPaths=*/true);
     KWinDesktop desk;
     EXPECT_EQ(desk.windows().size(), 1u);
+}
+
+TEST_F(KWinBusTest, AKWinThatHasJustStartedIsWaitedForWithinTheTimeout) {
+    {
+        FakeKWin starting(bus_->address(), FakeKWin::Mode::Answer, false, 600ms);
+        KWinDesktop desk;
+        EXPECT_EQ(desk.windows().size(), 1u);
+    }
+    FakeKWin starting(bus_->address(), FakeKWin::Mode::Answer, false, 2000ms);
+    KWinDesktop desk;
+    desk.setTimeout(300ms);
+    EXPECT_THROW(desk.windows(), RuntimeError);  // not for longer than the request may take
 }
 
 TEST_F(KWinBusTest, AKWinThatDoesNotAnswerIsAnErrorWithinTheTimeout) {
