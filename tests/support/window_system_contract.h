@@ -6,8 +6,8 @@
 // GW_HWNDNEXT, topmost first), titles (length, copy, truncation, UTF-8), FindWindowA (any
 // letter case, null class or name), IsWindowVisible and ShowWindow's result, a vanished window
 // giving 0 everywhere without raising, the topmost band, GetWindowRect and MoveWindow, the
-// process behind a window, the program's own windows in the walk, closing by SC_CLOSE and the
-// taskbar. What a backend cannot do it declares in its Capabilities; the case then asserts the
+// process behind a window, the program's own windows in the walk, a window hidden by one run
+// of the program and shown by a later one, closing by SC_CLOSE and the taskbar. What a backend cannot do it declares in its Capabilities; the case then asserts the
 // fallback result documented beside the capability. No case is ever skipped for a backend.
 //
 // To run the contract on a backend, give it a factory, in the test program of that backend:
@@ -20,6 +20,7 @@
 //         b.driver = std::make_unique<MyDriver>(...);     // makes foreign windows on it
 //         b.can.taskbar = false;                          // what it cannot do
 //         b.ownProcessId = ...; b.ownImagePath = ...;     // this test program, as it sees it
+//         b.laterRun = [] { return std::make_shared<MyDesktop>(...); };  // optional
 //         return b;
 //     }
 //     INSTANTIATE_TEST_SUITE_P(Mine, WindowSystemContract,
