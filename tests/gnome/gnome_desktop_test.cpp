@@ -27,7 +27,7 @@ HWND handleTitled(WindowSystem& ws, const std::string& title) {
 TEST_F(GnomeTest, NativeAndXWaylandWindowsAreListedOnceEach) {
     auto native = waylandClient({"Native One"});
     auto x = xwaylandClient({"X One"});
-    ASSERT_TRUE(eventually([&] { return windowTitled("Native One") && windowTitled("X One"); }));
+    ASSERT_TRUE(settled({"Native One", "X One"}));
     const auto walked = walk(*desk);
     EXPECT_EQ(countTitled(walked, "Native One", true), 1);
     EXPECT_EQ(countTitled(walked, "X One", true), 1);
@@ -42,7 +42,7 @@ TEST_F(GnomeTest, NativeAndXWaylandWindowsAreListedOnceEach) {
 TEST_F(GnomeTest, HideAndUnhideRestoreTheEarlierState) {
     auto native = waylandClient({"Hide Native"});
     auto x = xwaylandClient({"Hide X", "Hide X Minimized"});
-    ASSERT_TRUE(eventually([&] { return windowTitled("Hide Native") && windowTitled("Hide X Minimized"); }));
+    ASSERT_TRUE(settled({"Hide Native", "Hide X", "Hide X Minimized"}));
     // A window its user minimized is still a visible task, and comes back minimized.
     ASSERT_TRUE(desk->ShowWindow(handleTitled(*desk, "Hide X Minimized"), SW_SHOWMINIMIZED));
     ASSERT_TRUE(eventually([&] { return windowTitled("Hide X Minimized")->minimized; }));
@@ -69,7 +69,7 @@ TEST_F(GnomeTest, HideAndUnhideRestoreTheEarlierState) {
 TEST_F(GnomeTest, BringToTopActivatesAndAlwaysOnTopKeepsAbove) {
     auto native = waylandClient({"Raise Native"});
     auto x = xwaylandClient({"Raise X"});
-    ASSERT_TRUE(eventually([&] { return windowTitled("Raise Native") && windowTitled("Raise X"); }));
+    ASSERT_TRUE(settled({"Raise Native", "Raise X"}));
     for (const std::string title : {"Raise Native", "Raise X"}) {
         EXPECT_TRUE(desk->BringWindowToTop(handleTitled(*desk, title)));
         EXPECT_TRUE(eventually([&] { return windowTitled(title)->focused; })) << title;
@@ -104,7 +104,11 @@ TEST_F(GnomeTest, HostileTitlesAreListedAndHiddenExactly) {
         "${imports.gi.GLib.spawn_command_line_async('touch /tmp/wendrix-gnome-ran')}",
         "<node><interface name=\"x\"/></node> \\\" \\n",
     };
-    auto native = waylandClient(titles);
+    // One client process for each native window: Qt 6.4's Wayland plugin on Mutter now and
+    // then ends a client of several windows at once with a protocol error ("already has a
+    // different role"), which is Qt's, not ours.
+    std::vector<std::unique_ptr<Process>> natives;
+    for (const std::string& t : titles) natives.push_back(waylandClient({t}));
     auto x = xwaylandClient({titles[0], titles[1]});
     auto canary = xwaylandClient({"Canary"});
     ASSERT_TRUE(eventually([&] { return windowsTitled(titles.back()).size() == 1 && windowTitled("Canary"); }));
@@ -121,7 +125,7 @@ TEST_F(GnomeTest, HostileTitlesAreListedAndHiddenExactly) {
         EXPECT_EQ(desk->ShowWindow(h, SW_SHOW), 0) << t;
     }
     EXPECT_FALSE(fs::exists("/tmp/wendrix-gnome-ran"));
-    EXPECT_TRUE(native->running());
+    for (auto& n : natives) EXPECT_TRUE(n->running());
     EXPECT_TRUE(canary->running());
 }
 
@@ -130,7 +134,7 @@ TEST_F(GnomeTest, HostileTitlesAreListedAndHiddenExactly) {
 TEST_F(GnomeTest, WindowsHiddenByAKilledProgramAreRestoredByTheNextRun) {
     auto native = waylandClient({"Kept Native"});
     auto x = xwaylandClient({"Kept X"});
-    ASSERT_TRUE(eventually([&] { return windowTitled("Kept Native") && windowTitled("Kept X"); }));
+    ASSERT_TRUE(settled({"Kept Native", "Kept X"}));
     desk->ShowWindow(handleTitled(*desk, "Kept X"), SW_SHOWMINIMIZED);
     const auto nativeBefore = windowTitled("Kept Native");
     const pid_t child = fork();

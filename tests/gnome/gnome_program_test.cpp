@@ -49,7 +49,7 @@ protected:
 TEST_F(WendrixOnGnomeTest, TheCommandLineListsHidesRaisesAndUnhides) {
     auto native = waylandClient({"Native Task"});
     auto x = xwaylandClient({"X Task"});
-    ASSERT_TRUE(eventually([&] { return windowTitled("Native Task") && windowTitled("X Task"); }));
+    ASSERT_TRUE(settled({"Native Task", "X Task"}));
     int status = -1;
     const std::string listed = run({"--list"}, &status);
     EXPECT_EQ(status, 0);
@@ -95,7 +95,7 @@ TEST_F(WendrixOnGnomeTest, VerboseSaysTheGnomeBackendIsChosen) {
 TEST_F(WendrixOnGnomeTest, AutoHideHidesTheListedWindowsAndEnds) {
     auto native = waylandClient({"Mail - Inbox", "Editor"});
     auto x = xwaylandClient({"Terminal"});
-    ASSERT_TRUE(eventually([&] { return windowTitled("Editor") && windowTitled("Terminal"); }));
+    ASSERT_TRUE(settled({"Mail - Inbox", "Editor", "Terminal"}));
     writeIni("[AutoHide]\r\nProgram1=editor\r\nProgram2=TERMINAL\r\n");
     Process autohide({(dir_ / "wendrix").string(), "/autohide"}, {"WENDRIX_BACKEND="});
     int status = -1;
@@ -114,7 +114,7 @@ TEST_F(WendrixOnGnomeTest, AHostileTitleIsHiddenExactlyAndNothingRuns) {
     const std::string hostile = "'); imports.gi.GLib.spawn_command_line_async(\"touch /tmp/wendrix-gnome-cli-ran\"); (\"";
     auto native = waylandClient({hostile});
     auto canary = xwaylandClient({"Canary"});
-    ASSERT_TRUE(eventually([&] { return windowTitled(hostile) && windowTitled("Canary"); }));
+    ASSERT_TRUE(settled({hostile, "Canary"}));
     int status = -1;
     run({"--hide", "--", hostile}, &status);
     EXPECT_EQ(status, 0);
@@ -135,7 +135,7 @@ TEST_F(WendrixOnGnomeTest, AHostileTitleIsHiddenExactlyAndNothingRuns) {
 TEST_F(WendrixOnGnomeTest, AKilledProgramsHiddenWindowsAreFoundAndUnhiddenInPlace) {
     auto native = waylandClient({"Recovered Native"});
     auto x = xwaylandClient({"Recovered X"});
-    ASSERT_TRUE(eventually([&] { return windowTitled("Recovered Native") && windowTitled("Recovered X"); }));
+    ASSERT_TRUE(settled({"Recovered Native", "Recovered X"}));
     const auto nativeBefore = windowTitled("Recovered Native");
     const auto xBefore = windowTitled("Recovered X");
     Process program({(dir_ / "wendrix").string()}, {"WENDRIX_BACKEND=gnome", "QT_QPA_PLATFORM=wayland"});

@@ -55,6 +55,9 @@ std::unique_ptr<Process> xwaylandClient(const std::vector<std::string>& titles);
 // What the desktop shows of a window now (through a backend of its own).
 std::optional<gnome::Window> windowTitled(const std::string& title);
 std::vector<gnome::Window> windowsTitled(const std::string& title);
+// Waits until a window of each title is there, and the Shell has placed it (its place and size
+// stay the same for a moment): Mutter places and focuses a new window only once it is drawn.
+bool settled(const std::vector<std::string>& titles);
 
 // One walk of the top-level windows as the task list makes it.
 struct Walked {
