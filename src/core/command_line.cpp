@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/app.h"
+#include "platform/errors/runtime_error.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/toolkit.h"
 #include "platform/os/app_info.h"
@@ -325,7 +326,9 @@ std::string JsonString(std::string_view s) {
 
 // --- Running -------------------------------------------------------------------------------
 
-int RunTaskCommand(const Command& command, Console& console) {
+namespace {
+
+int runTaskCommand(const Command& command, Console& console) {
     auto kit = std::make_shared<ConsoleToolkit>(console, command.yes);
     setToolkit(kit);
     if (command.kind == CommandKind::List) return listTasks(command, console);
@@ -361,6 +364,18 @@ int RunTaskCommand(const Command& command, Console& console) {
         }
     }
     return status;
+}
+
+}  // namespace
+
+int RunTaskCommand(const Command& command, Console& console) {
+    try {
+        return runTaskCommand(command, console);
+    } catch (const RuntimeError& e) {
+        // The window system failed (a desktop that does not answer): said, never a crash.
+        console.err(App().exeName + ": " + e.description() + "\n");
+        return kExitFailed;
+    }
 }
 
 }  // namespace wendrix

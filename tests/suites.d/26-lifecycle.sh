@@ -47,6 +47,7 @@ expect() {
 
 on_desktop() {
   work=$1
+  local pid
   install_copy "$work/cli"
   local probe shell
   probe=$(start_client "Lifecycle Probe" "$work/probe.out")
@@ -89,8 +90,16 @@ on_desktop() {
   wait_until 50 unmapped "$probe" || fail "wendrix /autohide did not hide its one listed window"
   expect 0 --unhide "Lifecycle Probe"
 
+  # The demo says in its caption that its desktop is pretend.
+  "$work/cli/wendrix" --demo >"$work/demo.log" 2>&1 &
+  pid=$!
+  wait_until 150 xdotool search --pid "$pid" --name '^Ketravo Wendrix - Demo \(a pretend desktop\)$' ||
+    { cat "$work/demo.log" >&2; fail "the demo's window does not say it shows a pretend desktop"; }
+  kill -TERM "$pid"
+  wait "$pid" || fail "the demo did not end cleanly on SIGTERM"
+
   # SIGTERM and File > Exit write the same settings file, byte for byte.
-  local how pid window
+  local how window
   for how in exit term; do
     install_copy "$work/$how"
     printf '[Options]\r\nAlwaysOnTop=0\r\n' >"$work/$how/wendrix.INI"
@@ -158,7 +167,15 @@ bare 1 err '^wendrix: no display to open: DISPLAY is not set' --list
 bare 1 err '^wendrix: cannot open the X display ":239"' -display :239
 bare 1 err '^wendrix: cannot open the X display ":239"' --demo -display :239
 bare 2 err '^wendrix: unknown option --bogus \(wendrix --help lists the options\)$' --bogus
+bare 0 out '^Calculator$' --demo --list
+grep -qx 'Notes (hidden)' < <(cd "$work/bare" && env -u DISPLAY ./wendrix --demo --list --hidden) ||
+  fail "--demo --list --hidden does not list the pretend desktop's hidden window"
 ls "$work/bare" | grep -qv '^wendrix$' && fail "a start without a display left files beside the program"
+# Every option that --help names stands in the man page's synopsis.
+synopsis=$(MANWIDTH=200 man -l "$root/packaging/linux/wendrix.1" 2>/dev/null | sed -n '/^SYNOPSIS/,/^DESCRIPTION/p')
+for option in $("$work/bare/wendrix" --help | grep -oE '(^|[ [|])(--?[a-z]+|/autohide)' | tr -d ' [|' | sort -u); do
+  grep -qiF -- "$option" <<<"$synopsis" || fail "the man page's synopsis lacks $option"
+done
 echo "  --help, -h, --version: 0; --demo, no DISPLAY, -display :239: 1; --bogus: 2; one line each"
 
 # --- the command line and SIGTERM on a virtual desktop ------------------------------------

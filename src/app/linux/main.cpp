@@ -142,8 +142,10 @@ int main(int argc, char** argv) {
     }
     wendrix::App().commandLine = command.rest;
 
-    const std::string display = chosenDisplay(command);
-    if (command.demo) checkDemoDisplay(display);
+    // The pretend desktop's commands need no display; its window does.
+    const bool needsDisplay = !(command.demo && command.kind != wendrix::CommandKind::Window);
+    const std::string display = needsDisplay ? chosenDisplay(command) : std::string();
+    if (command.demo && needsDisplay) checkDemoDisplay(display);
     // The desktop: x11, kwin or sway by the session found (WENDRIX_BACKEND overrides).
     bool native = false;
     if (const int status = wendrix::startDesktop(command.demo, command.verbose, demoDesktop, &native)) {
@@ -169,9 +171,7 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(previous);
 
     wendrix::qt::watchEndSignals([] { wendrix::AppExit(); });
-#ifdef WENDRIX_HAVE_X11
-    wendrix::setX11ConnectionLostHandler([](const std::string& message) { displayLost(message); });
-#endif
+    wendrix::setDesktopLostHandler([](const std::string& message) { displayLost(message); });
     wendrix::Main();
     // After the main window's load: exit handlers run in the reverse order of their making,
     // and the program's state that the unload needs (the settings engine, the forms'

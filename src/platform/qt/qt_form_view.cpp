@@ -554,6 +554,19 @@ void FormView::applyMenuLook(MenuItem& item, QAction& action) {
     }
 }
 
+QAction* FormView::menuOfAccessKey(const QKeyEvent* event) const {
+    if (!menuBar_ || !menuBar_->isVisible() || event->modifiers() != Qt::AltModifier) return nullptr;
+    const QKeySequence pressed(event->modifiers() | event->key());
+    for (QAction* action : menuBar_->actions()) {
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator() &&
+            QKeySequence::mnemonic(action->text()) == pressed)
+            return action;
+    }
+    return nullptr;
+}
+
+void FormView::openMenu(QAction* menu) { menuBar_->setActiveAction(menu); }
+
 void FormView::menuTriggered(MenuItem& item) {
     if (!acceptsInput()) return;
     {

@@ -26,12 +26,26 @@ namespace {
 class InputRouter : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
         // Only the first delivery, to the focused widget (or to a window without one).
         if (widget != QApplication::focusWidget() && !widget->isWindow()) return false;
         qt::FormView* view = qt::viewOfWindow(widget->window());
-        return view && view->routeKey(static_cast<QKeyEvent*>(event));
+        if (!view) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        // A menu's access key wins over a control's with the same letter ("&Help" and
+        // "&Hide Task"): Qt would take the two as one ambiguous shortcut and give the first
+        // press to the button. The key press then opens the menu.
+        if (QAction* menu = view->menuOfAccessKey(key)) {
+            if (type == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            view->openMenu(menu);
+            return true;
+        }
+        return type == QEvent::KeyPress && view->routeKey(key);
     }
 };
 

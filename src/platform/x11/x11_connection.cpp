@@ -90,10 +90,6 @@ bool Connection::usable() {
     return false;
 }
 
-void Connection::flush() {
-    std::free(xcb_get_input_focus_reply(xcb_, xcb_get_input_focus(xcb_), nullptr));
-}
-
 void Connection::discardEvents() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(xcb_)) std::free(event);
 }

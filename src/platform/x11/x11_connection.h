@@ -62,11 +62,11 @@ public:
     // Throws away queued events and the errors of requests whose outcome we do not need
     // (a window that vanished before our request reached the server).
     void discardEvents();
-    // Sends every request made so far and waits until the server has handled them (one
-    // round trip). Just sending is not enough: a program that ends right after a change
-    // (the AutoHide pass) closes its connection at once, and the X server may drop the last
-    // requests of a client that has gone, so that a window stayed on the screen.
-    void flush();
+    void flush() { xcb_flush(xcb_); }
+    // A round trip: the server has carried out every request sent before it. Flushed
+    // requests are not enough for a program that ends right after: the server may see the
+    // connection close before it reads them, and then drops them.
+    void sync() { std::free(xcb_get_input_focus_reply(xcb_, xcb_get_input_focus(xcb_), nullptr)); }
 
     // The reply to a request, or null when it failed (the error is dropped).
     template <class R, class Cookie>

@@ -21,6 +21,7 @@
 
 #include "platform/errors/runtime_error.h"
 #include "platform/kwin/kwin_desktop.h"
+#include "platform/winsys/win_constants.h"
 #include "wendrix_kwin_script.h"
 
 
@@ -89,21 +90,22 @@ sd_bus* connect(const std::string& address) {
 class FakeKWin {
 public:
     enum class Mode { Answer, Silent };
-    FakeKWin(const std::string& address, Mode mode, bool laterPaths = false)
+    // scriptingAfter: the scripting service comes that long after the name (a KWin starting).
+    FakeKWin(const std::string& address, Mode mode, bool laterPaths = false,
+             std::chrono::milliseconds scriptingAfter = 0ms)
         : mode_(mode), laterPaths_(laterPaths), address_(address) {
         bus_ = connect(address);
         intruder_ = connect(address);
         if (!bus_ || !intruder_) return;
-        static const sd_bus_vtable scripting[] = {
-            SD_BUS_VTABLE_START(0),
-            SD_BUS_METHOD("loadScript", "ss", "i", &FakeKWin::onLoad, 0),
-            SD_BUS_METHOD("unloadScript", "s", "b", &FakeKWin::onUnload, 0),
-            SD_BUS_VTABLE_END,
-        };
-        sd_bus_add_object_vtable(bus_, nullptr, "/Scripting", "org.kde.kwin.Scripting", scripting, this);
         sd_bus_request_name(bus_, "org.kde.KWin", 0);
-        thread_ = std::thread([this] {
+        const auto offerAt = std::chrono::steady_clock::now() + scriptingAfter;
+        if (scriptingAfter == 0ms) offerScripting();
+        thread_ = std::thread([this, offerAt, offered = scriptingAfter == 0ms]() mutable {
             while (!stop_) {
+                if (!offered && std::chrono::steady_clock::now() >= offerAt) {
+                    offerScripting();
+                    offered = true;
+                }
                 while (sd_bus_process(bus_, nullptr) > 0) {
                 }
                 sd_bus_wait(bus_, 20'000);
@@ -118,11 +120,22 @@ public:
     }
 
     std::string answer = R"({"ok":true,"windows":[{"id":"{0a-1}","caption":"Fake Window","pid":4242,"stacking":1}]})";
+    // For a hide, the window's earlier values are handed to the program first.
     std::mutex lock;
     std::vector<std::string> loaded, unloaded, scripts;
     std::string intruderRequest, intruderReply;
+    std::atomic<bool> hidden{false};
 
 private:
+    void offerScripting() {
+        static const sd_bus_vtable scripting[] = {
+            SD_BUS_VTABLE_START(0),
+            SD_BUS_METHOD("loadScript", "ss", "i", &FakeKWin::onLoad, 0),
+            SD_BUS_METHOD("unloadScript", "s", "b", &FakeKWin::onUnload, 0),
+            SD_BUS_VTABLE_END,
+        };
+        sd_bus_add_object_vtable(bus_, nullptr, "/Scripting", "org.kde.kwin.Scripting", scripting, this);
+    }
     static int onLoad(sd_bus_message* m, void* self, sd_bus_error*) {
         auto* k = static_cast<FakeKWin*>(self);
         const char *path = nullptr, *plugin = nullptr;
@@ -177,9 +190,24 @@ private:
         auto* k = static_cast<FakeKWin*>(self);
         const char *token = nullptr, *op = nullptr, *id = nullptr, *data = nullptr;
         if (sd_bus_message_read(m, "ssss", &token, &op, &id, &data) < 0) return 0;
+        std::string answer = k->answer;
+        if (std::string(op) == "hide") {
+            // As the script: the earlier values first; the window changes only once they are kept.
+            sd_bus_message* reply = nullptr;
+            int kept = 0;
+            if (sd_bus_call_method(k->bus_, "org.ketravo.Wendrix", "/org/ketravo/Wendrix", "org.ketravo.Wendrix.KWin",
+                                   "Remember", nullptr, &reply, "sss", token, id,
+                                   R"({"minimized":false,"skipTaskbar":false,"skipSwitcher":false,"skipPager":false})") >= 0) {
+                sd_bus_message_read(reply, "b", &kept);
+                sd_bus_message_unref(reply);
+            }
+            if (kept) k->hidden = true;
+            answer = kept ? R"({"ok":true,"found":true,"wasVisible":true,"hidden":true})"
+                          : R"({"ok":false,"error":"the earlier values could not be kept"})";
+        }
         sd_bus_call_method_async(k->bus_, nullptr, "org.ketravo.Wendrix", "/org/ketravo/Wendrix",
                                  "org.ketravo.Wendrix.KWin", "Reply", nullptr, nullptr, "ss", token,
-                                 k->answer.c_str());
+                                 answer.c_str());
         return 0;
     }
 
@@ -250,6 +278,18 @@ TEST_F(KWinBusTest, LaterKWinsOfferTheScriptElsewhere) {
     EXPECT_EQ(desk.windows().size(), 1u);
 }
 
+TEST_F(KWinBusTest, AKWinThatHasJustStartedIsWaitedForWithinTheTimeout) {
+    {
+        FakeKWin starting(bus_->address(), FakeKWin::Mode::Answer, false, 600ms);
+        KWinDesktop desk;
+        EXPECT_EQ(desk.windows().size(), 1u);
+    }
+    FakeKWin starting(bus_->address(), FakeKWin::Mode::Answer, false, 2000ms);
+    KWinDesktop desk;
+    desk.setTimeout(300ms);
+    EXPECT_THROW(desk.windows(), RuntimeError);  // not for longer than the request may take
+}
+
 TEST_F(KWinBusTest, AKWinThatDoesNotAnswerIsAnErrorWithinTheTimeout) {
     FakeKWin kwin(bus_->address(), FakeKWin::Mode::Silent);
     KWinDesktop desk;
@@ -259,6 +299,28 @@ TEST_F(KWinBusTest, AKWinThatDoesNotAnswerIsAnErrorWithinTheTimeout) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
     std::lock_guard<std::mutex> g(kwin.lock);
     EXPECT_EQ(kwin.unloaded, kwin.loaded);  // the script that did not answer is unloaded too
+}
+
+TEST_F(KWinBusTest, AWindowIsHiddenOnlyOnceItsEarlierValuesAreKept) {
+    FakeKWin kwin(bus_->address(), FakeKWin::Mode::Answer);
+    KWinDesktop desk;
+    const HWND h = desk.FindWindowA(nullptr, "Fake Window");
+    ASSERT_NE(h, 0u);
+    // The memory file cannot be written (a folder stands in its place).
+    std::filesystem::create_directories(desk.memoryPath());
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        desk.ShowWindow(h, SW_HIDE);
+        ADD_FAILURE() << "the hide did not fail";
+    } catch (const RuntimeError& e) {
+        EXPECT_NE(e.description().find("earlier values"), std::string::npos) << e.description();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);  // at once, not at the timeout
+    EXPECT_FALSE(kwin.hidden);
+    std::filesystem::remove_all(desk.memoryPath());
+    EXPECT_NE(desk.ShowWindow(h, SW_HIDE), 0);
+    EXPECT_TRUE(kwin.hidden);
+    EXPECT_TRUE(std::filesystem::is_regular_file(desk.memoryPath()));
 }
 
 TEST_F(KWinBusTest, TwoInstancesTakeTurns) {
