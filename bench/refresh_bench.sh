@@ -10,6 +10,9 @@ bench=$build/bench/refresh/wendrix_refresh_bench
 client=$build/tests/desktop/wendrix_x11_client
 bench_name=refresh_bench
 source "$root/bench/common.sh"
+work=$(mktemp -d "${TMPDIR:-/tmp}/wendrix-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+bench_fast_openbox "$work"
 bench_require_built "$bench" "$client"
 n=${WINDOWS:-5000}
 bash "$root/tests/desktop/x11-session.sh" --no-panel -- bash -c '

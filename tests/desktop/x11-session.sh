@@ -63,6 +63,12 @@ export WENDRIX_TEST_DISPLAY=$DISPLAY
 # The desktop's own settings, not the user's.
 export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+# WENDRIX_OPENBOX_RC: an openbox configuration of the caller's (the benchmarks' desktops of
+# thousands of windows place new windows without searching for room).
+if [ -n "${WENDRIX_OPENBOX_RC:-}" ]; then
+  mkdir -p "$XDG_CONFIG_HOME/openbox"
+  cp "$WENDRIX_OPENBOX_RC" "$XDG_CONFIG_HOME/openbox/rc.xml"
+fi
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
