@@ -12,7 +12,7 @@
 
 #include "controls/lbox.h"
 #include "platform/headless/headless_toolkit.h"
-#include "platform/toolkit.h"
+#include "platform/forms/toolkit.h"
 
 namespace wendrix {
 namespace {

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win_constants.h"
+#include "platform/winsys/win_constants.h"
 #include "platform/x11/x11_desktop.h"
 
 extern char** environ;

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "core/app.h"
-#include "platform/app_info.h"
+#include "platform/os/app_info.h"
 #include "platform/headless/headless_toolkit.h"
-#include "platform/toolkit.h"
-#include "platform/window_system.h"
+#include "platform/forms/toolkit.h"
+#include "platform/winsys/window_system.h"
 #include "platform/x11/x11_desktop.h"
 
 int main(int argc, char** argv) {

@@ -12,7 +12,7 @@
 
 #include "controls/lbox.h"
 #include "platform/qt/qt_toolkit.h"
-#include "platform/winapi.h"
+#include "platform/winsys/winapi.h"
 
 namespace wendrix {
 namespace {

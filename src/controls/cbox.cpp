@@ -5,7 +5,7 @@
 
 #include "controls/list_messages.h"
 #include "core/errors.h"
-#include "platform/winapi.h"
+#include "platform/winsys/winapi.h"
 
 namespace wendrix {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "controls/list_messages.h"
 #include "core/errors.h"
-#include "platform/toolkit.h"
-#include "platform/winapi.h"
+#include "platform/forms/toolkit.h"
+#include "platform/winsys/winapi.h"
 
 namespace wendrix {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "controls/list_sort.h"
 #include "controls/vb_array.h"
-#include "platform/forms.h"
+#include "platform/forms/forms.h"
 
 namespace wendrix {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/winapi.h"
+#include "platform/winsys/winapi.h"
 
 namespace wendrix::list_messages {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "controls/vb_array.h"
-#include "platform/forms.h"
-#include "platform/win_types.h"
+#include "platform/forms/forms.h"
+#include "platform/winsys/win_types.h"
 
 namespace wendrix::list_messages {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "platform/faults.h"
-#include "platform/runtime_error.h"
-#include "platform/toolkit.h"
+#include "platform/errors/faults.h"
+#include "platform/errors/runtime_error.h"
+#include "platform/forms/toolkit.h"
 
 namespace wendrix {
 namespace {

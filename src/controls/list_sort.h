@@ -1,7 +1,7 @@
 // The in-place sort of a list's item texts that LBoxSort and CBoxSort share.
 #pragma once
 
-#include "platform/forms.h"
+#include "platform/forms/forms.h"
 
 namespace wendrix {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/runtime_error.h"
-#include "platform/win_types.h"
+#include "platform/errors/runtime_error.h"
+#include "platform/winsys/win_types.h"
 
 namespace wendrix {
 

@@ -3,16 +3,14 @@
 #include <memory>
 
 #include "core/errors.h"
-#include "platform/app_info.h"
-#include "platform/text.h"
-#include "platform/toolkit.h"
+#include "platform/os/app_info.h"
+#include "platform/os/text.h"
+#include "platform/forms/toolkit.h"
 #include "settings/settings_location.h"
 #include "ui/autohide/autohide_run.h"
 #include "ui/main/frm_main.h"
 
 namespace wendrix {
-
-std::string gIniFile;
 
 namespace {
 std::unique_ptr<FrmMain> theMainWindow;

@@ -3,12 +3,11 @@
 
 #include <string>
 
+#include "settings/ini_file.h"
+
 namespace wendrix {
 
 class FrmMain;
-
-// The full path of the settings file; set once by Main before anything reads it.
-extern std::string gIniFile;
 
 // Start-up: sets gIniFile, reads the command line, and either shows the main window
 // (modeless; the caller then runs the event loop) or runs the AutoHide pass and ends.

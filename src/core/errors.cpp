@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "platform/app_info.h"
-#include "platform/runtime_error.h"
-#include "platform/toolkit.h"
-#include "platform/win_constants.h"
+#include "platform/os/app_info.h"
+#include "platform/errors/runtime_error.h"
+#include "platform/forms/toolkit.h"
+#include "platform/winsys/win_constants.h"
 
 namespace wendrix {
 namespace {

@@ -4,8 +4,8 @@
 #include <ctime>
 #include <string>
 
-#include "platform/runtime_error.h"
-#include "platform/win_types.h"
+#include "platform/errors/runtime_error.h"
+#include "platform/winsys/win_types.h"
 
 namespace wendrix {
 

@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "core/errors.h"
-#include "platform/runtime_error.h"
-#include "platform/toolkit.h"
-#include "platform/winapi.h"
+#include "platform/errors/runtime_error.h"
+#include "platform/forms/toolkit.h"
+#include "platform/winsys/winapi.h"
 
 namespace wendrix {
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/forms.h"
-#include "platform/win_types.h"
+#include "platform/forms/forms.h"
+#include "platform/winsys/win_types.h"
 
 namespace wendrix {
 

@@ -1,7 +1,7 @@
 #include "settings/ini_section_replace.h"
 
 #include "core/errors.h"
-#include "platform/faults.h"
+#include "platform/errors/faults.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win_types.h"
+#include "platform/winsys/win_types.h"
 
 namespace wendrix {
 

@@ -1,8 +1,11 @@
 #include "settings/settings.h"
 
-#include "core/app.h"
+#include "settings/ini_file.h"
 
 namespace wendrix {
+
+std::string gIniFile;
+
 namespace {
 
 constexpr const char* kOptions = "Options";

@@ -1,7 +1,7 @@
 #include "system/float.h"
 
 #include "core/errors.h"
-#include "platform/winapi.h"
+#include "platform/winsys/winapi.h"
 
 namespace wendrix {
 

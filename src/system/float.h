@@ -1,7 +1,7 @@
 // basFloat: keeping a form above other windows (source name "float").
 #pragma once
 
-#include "platform/forms.h"
+#include "platform/forms/forms.h"
 
 namespace wendrix {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/win_types.h"
+#include "platform/winsys/win_types.h"
 
 namespace wendrix {
 

@@ -2,10 +2,11 @@
 
 #include "core/app.h"
 #include "core/errors.h"
-#include "platform/app_info.h"
-#include "platform/toolkit.h"
-#include "platform/winapi.h"
+#include "platform/os/app_info.h"
+#include "platform/forms/toolkit.h"
+#include "platform/winsys/winapi.h"
 #include "tasks/task_list.h"
+#include "tasks/task_view.h"
 #include "ui/main/frm_main.h"
 
 namespace wendrix {
@@ -21,28 +22,27 @@ void rebuildAndRefocus(short mode) {
 
 }  // namespace
 
-LONG HideWindow(const std::string& title, Flag hide) {
+LONG HideWindow(const std::string& title, Flag hide, TaskView* view) {
     LONG result = 0;
     WENDRIX_TRAP("HIDETASK", "HideWindow", {
-        const HWND hwnd = FindWindowA(nullptr, title.c_str());
-        result = ShowWindow(hwnd, hide ? SW_HIDE : SW_SHOW);
+        result = view ? view->showByTitle(title, hide != 0) : TaskView::showOnce(title, hide != 0);
     })
     return result;
 }
 
-void TaskHideUnhide(const std::string& title, Flag hide, Flag quiet) {
+void TaskHideUnhide(const std::string& title, Flag hide, Flag quiet, TaskView* view) {
     const std::string& caption = App().title;
     if (hide) {
         bool ask = title == "Program Manager";
         bool go = !ask || MsgBox("WARNING!  Are you sure you want to hide the Program Manager?",
                                  MB_YESNO | MB_ICONWARNING, caption) != IDNO;
-        if (go && HideWindow(title, kTrue) == 0) {
+        if (go && HideWindow(title, kTrue, view) == 0) {
             MsgBox("The task " + quoted(title) + " could not be found or is already hidden.",
                    MB_ICONWARNING | MB_OK, caption);
         }
         if (quiet != -1) rebuildAndRefocus(TASKS_VISIBLE);
     } else {
-        if (HideWindow(title, kFalse) != 0) {
+        if (HideWindow(title, kFalse, view) != 0) {
             MsgBox("The task " + quoted(title) + " is already visible.",
                    MB_ICONINFORMATION | MB_OK, caption);
         }

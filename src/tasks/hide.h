@@ -3,16 +3,21 @@
 
 #include <string>
 
-#include "platform/win_types.h"
+#include "platform/winsys/win_types.h"
 
 namespace wendrix {
 
+class TaskView;
+
 // Finds the top-level window whose whole title matches (letter case ignored) and hides or
-// shows it. Nonzero: the window was visible before; 0: it was hidden, or none has the title.
-LONG HideWindow(const std::string& title, Flag hide);
+// shows it: of two windows with the title, hiding takes a visible one and unhiding a hidden
+// one, exact letter case first (tasks/task_view.h). Nonzero: the window was visible before;
+// 0: it was hidden, or none has the title. With a view, the title is looked up in it (one
+// walk for a run of commands) instead of on the desktop afresh.
+LONG HideWindow(const std::string& title, Flag hide, TaskView* view = nullptr);
 
 // The hide and unhide command: the Program Manager question, the messages when nothing was
 // done, and (unless quiet is exactly -1) the rebuild of the main window's list.
-void TaskHideUnhide(const std::string& title, Flag hide, Flag quiet);
+void TaskHideUnhide(const std::string& title, Flag hide, Flag quiet, TaskView* view = nullptr);
 
 }  // namespace wendrix

@@ -1,8 +1,8 @@
 #include "tasks/inspect.h"
 
 #include "core/errors.h"
-#include "platform/toolkit.h"
-#include "platform/winapi.h"
+#include "platform/forms/toolkit.h"
+#include "platform/winsys/winapi.h"
 
 namespace wendrix {
 

@@ -6,9 +6,9 @@
 #include "controls/lbox.h"
 #include "core/app.h"
 #include "core/errors.h"
-#include "platform/app_info.h"
-#include "platform/text.h"
-#include "platform/winapi.h"
+#include "platform/os/app_info.h"
+#include "platform/os/text.h"
+#include "platform/winsys/winapi.h"
 #include "ui/autohide/frm_autohide_setup.h"
 #include "ui/main/frm_main.h"
 

@@ -24,7 +24,7 @@
 
 #include "platform/profile/profile_document.h"
 #include "platform/profile/profile_engine.h"
-#include "platform/text.h"
+#include "platform/os/text.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <fstream>
 
-#include "platform/win_constants.h"
+#include "platform/winsys/win_constants.h"
 #include "qt_fixture.h"
 
 namespace wendrix {

@@ -13,8 +13,8 @@
 #include <QTimer>
 
 #include "platform/qt/qt_convert.h"
-#include "platform/win_constants.h"
-#include "platform/winapi.h"
+#include "platform/winsys/win_constants.h"
+#include "platform/winsys/winapi.h"
 #include "qt_fixture.h"
 #include "ui/about/frm_about.h"
 

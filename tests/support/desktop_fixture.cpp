@@ -6,13 +6,13 @@
 
 #include "core/app.h"
 #include "core/test_reset.h"
-#include "platform/faults.h"
-#include "platform/profile_api.h"
+#include "platform/errors/faults.h"
+#include "platform/profile/profile_api.h"
 #ifndef _WIN32
 #include "platform/profile/profile_engine.h"
 #endif
-#include "platform/toolkit.h"
-#include "platform/window_system.h"
+#include "platform/forms/toolkit.h"
+#include "platform/winsys/window_system.h"
 
 namespace wendrix::testing {
 

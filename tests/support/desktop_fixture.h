@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/app_info.h"
+#include "platform/os/app_info.h"
 #include "platform/headless/headless_toolkit.h"
 #include "platform/sim/sim_desktop.h"
 

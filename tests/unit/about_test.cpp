@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
-#include "platform/faults.h"
+#include "platform/errors/faults.h"
 #include "support/desktop_fixture.h"
 #include "ui/about/app_icon.h"
 #include "ui/about/frm_about.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/app.h"
-#include "platform/faults.h"
-#include "platform/profile_api.h"
-#include "platform/win_constants.h"
+#include "platform/errors/faults.h"
+#include "platform/profile/profile_api.h"
+#include "platform/winsys/win_constants.h"
 #include "support/desktop_fixture.h"
 
 namespace wendrix {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/app.h"
-#include "platform/win_constants.h"
+#include "platform/winsys/win_constants.h"
 #include "settings/ini.h"
 #include "settings/ini_section_replace.h"
 #include "settings_test_support.h"

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "controls/cbox.h"
-#include "platform/faults.h"
-#include "platform/winapi.h"
+#include "platform/errors/faults.h"
+#include "platform/winsys/winapi.h"
 #include "support/desktop_fixture.h"
 #include "unit/list_test_support.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/app.h"
 #include "core/errors.h"
-#include "platform/faults.h"
+#include "platform/errors/faults.h"
 #include "support/desktop_fixture.h"
 #include "ui/main/frm_main.h"
 

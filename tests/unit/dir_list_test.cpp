@@ -8,8 +8,8 @@
 
 #include "controls/cbox.h"
 #include "controls/lbox.h"
-#include "platform/dir_list.h"
-#include "platform/winapi.h"
+#include "platform/os/dir_list.h"
+#include "platform/winsys/winapi.h"
 #include "support/desktop_fixture.h"
 
 #ifndef _WIN32

@@ -1,9 +1,9 @@
 // Window floating: the topmost band, owners, and raising a form.
 #include <gtest/gtest.h>
 
-#include "platform/faults.h"
-#include "platform/forms.h"
-#include "platform/runtime_error.h"
+#include "platform/errors/faults.h"
+#include "platform/forms/forms.h"
+#include "platform/errors/runtime_error.h"
 #include "support/desktop_fixture.h"
 #include "system/float.h"
 

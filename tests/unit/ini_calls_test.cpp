@@ -7,9 +7,9 @@
 #include <memory>
 #include <optional>
 
-#include "platform/faults.h"
-#include "platform/profile_api.h"
-#include "platform/runtime_error.h"
+#include "platform/errors/faults.h"
+#include "platform/profile/profile_api.h"
+#include "platform/errors/runtime_error.h"
 #include "settings/ini.h"
 #include "settings_test_support.h"
 

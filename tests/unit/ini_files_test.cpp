@@ -1,7 +1,7 @@
 // basINI on real files: through our engine on Linux, the Windows calls on Windows.
 #include <gtest/gtest.h>
 
-#include "platform/runtime_error.h"
+#include "platform/errors/runtime_error.h"
 #include "settings/ini.h"
 #include "settings_test_support.h"
 

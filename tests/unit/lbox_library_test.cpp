@@ -8,8 +8,8 @@
 #include <random>
 
 #include "controls/lbox.h"
-#include "platform/faults.h"
-#include "platform/winapi.h"
+#include "platform/errors/faults.h"
+#include "platform/winsys/winapi.h"
 #include "support/desktop_fixture.h"
 #include "unit/list_test_support.h"
 

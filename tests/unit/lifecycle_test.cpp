@@ -9,7 +9,7 @@
 
 #include "core/app.h"
 #include "core/test_reset.h"
-#include "platform/win_constants.h"
+#include "platform/winsys/win_constants.h"
 #include "settings/ini.h"
 #include "support/desktop_fixture.h"
 #include "ui/main/frm_main.h"

@@ -4,9 +4,9 @@
 
 #include "controls/cbox.h"
 #include "controls/lbox.h"
-#include "platform/faults.h"
-#include "platform/runtime_error.h"
-#include "platform/winapi.h"
+#include "platform/errors/faults.h"
+#include "platform/errors/runtime_error.h"
+#include "platform/winsys/winapi.h"
 #include "support/desktop_fixture.h"
 
 namespace wendrix {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
-#include "platform/win_constants.h"
+#include "platform/forms/forms.h"
+#include "platform/winsys/win_constants.h"
 #include "support/desktop_fixture.h"
 
 namespace wendrix::testing {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/app.h"
-#include "platform/win_constants.h"
+#include "platform/winsys/win_constants.h"
 #include "support/desktop_fixture.h"
 #include "ui/main/frm_main.h"
 

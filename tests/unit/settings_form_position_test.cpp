@@ -1,7 +1,7 @@
 // The window-position value: IniFormPositionSave and IniFormPositionLoad on a form model.
 #include <gtest/gtest.h>
 
-#include "platform/forms.h"
+#include "platform/forms/forms.h"
 #include "settings/ini.h"
 #include "settings_test_support.h"
 

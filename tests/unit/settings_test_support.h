@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/profile_api.h"
-#include "platform/winapi.h"
+#include "platform/profile/profile_api.h"
+#include "platform/winsys/winapi.h"
 #include "support/desktop_fixture.h"
 #ifndef _WIN32
 #include "platform/profile/profile_engine.h"

@@ -2,9 +2,9 @@
 // three Windows-exit routines (on the sim desktop only: nothing here ends a real session).
 #include <gtest/gtest.h>
 
-#include "platform/faults.h"
-#include "platform/runtime_error.h"
-#include "platform/win_constants.h"
+#include "platform/errors/faults.h"
+#include "platform/errors/runtime_error.h"
+#include "platform/winsys/win_constants.h"
 #include "support/desktop_fixture.h"
 #include "system/system.h"
 #ifndef _WIN32

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
-#include "platform/faults.h"
-#include "platform/win_constants.h"
+#include "platform/errors/faults.h"
+#include "platform/winsys/win_constants.h"
 #include "support/desktop_fixture.h"
 #include "tasks/hide.h"
 #include "tasks/inspect.h"
@@ -133,15 +133,18 @@ TEST_F(TaskCommandsTest, UnhidingClosedOrVisibleWindows) {
     EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(TaskCommandsTest, FirstWindowOfATitleDecides) {
-    // Two windows share a title; the upper one is hidden already.
+TEST_F(TaskCommandsTest, AVisibleWindowOfATitleIsHiddenWhenTheFirstOneIsHiddenAlready) {
+    // Two windows share a title; the upper one is hidden already: the lower one is hidden.
+    // Only when both are hidden does the first one decide, with its message.
     const HWND lower = desk->addWindow("Twin");
     const HWND upper = desk->addWindow("Twin", false);
     TaskHideUnhide("twin", kTrue, kFalse);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_FALSE(desk->IsWindowVisible(lower));
+    EXPECT_FALSE(desk->IsWindowVisible(upper));
+    TaskHideUnhide("twin", kTrue, kFalse);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].text, "The task \"twin\" could not be found or is already hidden.");
-    EXPECT_TRUE(desk->IsWindowVisible(lower));
-    EXPECT_FALSE(desk->IsWindowVisible(upper));
 }
 
 TEST_F(TaskCommandsTest, QuietLeavesTheListAloneButStillTalks) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
-#include "platform/faults.h"
+#include "platform/errors/faults.h"
 #include "support/desktop_fixture.h"
 #include "tasks/task_list.h"
 #include "ui/main/frm_main.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/forms.h"
+#include "platform/forms/forms.h"
 #include "wine_test_support.h"
 
 namespace {

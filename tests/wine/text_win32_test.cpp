@@ -1,7 +1,7 @@
 // Letter case in the ANSI code page (1252 here): every letter of it, not only ASCII.
 #include <gtest/gtest.h>
 
-#include "platform/text.h"
+#include "platform/os/text.h"
 
 namespace {
 

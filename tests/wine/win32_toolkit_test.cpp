@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
-#include "platform/toolkit.h"
+#include "platform/forms/forms.h"
+#include "platform/forms/toolkit.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_toolkit.h"

@@ -16,10 +16,10 @@
 
 #include "core/app.h"
 #include "core/test_reset.h"
-#include "platform/app_info.h"
+#include "platform/os/app_info.h"
 #include "platform/headless/headless_toolkit.h"
-#include "platform/toolkit.h"
-#include "platform/window_system.h"
+#include "platform/forms/toolkit.h"
+#include "platform/winsys/window_system.h"
 #include "platform/x11/x11_desktop.h"
 #include "ui/main/frm_main.h"
 #include "x11_test_support.h"

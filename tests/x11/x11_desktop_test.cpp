@@ -9,7 +9,7 @@
 #include <signal.h>
 #include <thread>
 
-#include "platform/win_constants.h"
+#include "platform/winsys/win_constants.h"
 #include "platform/x11/x11_desktop.h"
 #include "x11_test_support.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <set>
 
-#include "platform/win_constants.h"
+#include "platform/winsys/win_constants.h"
 #include "platform/x11/x11_desktop.h"
 #include "x11_test_support.h"
 

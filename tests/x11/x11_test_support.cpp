@@ -17,10 +17,10 @@
 
 #include "core/app.h"
 #include "core/test_reset.h"
-#include "platform/app_info.h"
-#include "platform/faults.h"
-#include "platform/toolkit.h"
-#include "platform/win_constants.h"
+#include "platform/os/app_info.h"
+#include "platform/errors/faults.h"
+#include "platform/forms/toolkit.h"
+#include "platform/winsys/win_constants.h"
 
 extern char** environ;
 

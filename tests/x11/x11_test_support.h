@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_toolkit.h"
-#include "platform/window_system.h"
+#include "platform/winsys/window_system.h"
 #include "platform/x11/x11_desktop.h"
 
 namespace wendrix::x11test {

@@ -10,10 +10,10 @@
 
 #include "core/app.h"
 #include "legal_strings.h"
-#include "platform/app_info.h"
+#include "platform/os/app_info.h"
 #include "platform/sim/sim_desktop.h"
-#include "platform/toolkit.h"
-#include "platform/window_system.h"
+#include "platform/forms/toolkit.h"
+#include "platform/winsys/window_system.h"
 #include "version.h"
 #ifdef WENDRIX_HAVE_QT
 #include "platform/qt/qt_toolkit.h"

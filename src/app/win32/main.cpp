@@ -3,13 +3,13 @@
 #include <windows.h>
 
 #include "core/app.h"
-#include "platform/app_info.h"
-#include "platform/profile_api.h"
-#include "platform/toolkit.h"
+#include "platform/os/app_info.h"
+#include "platform/profile/profile_api.h"
+#include "platform/forms/toolkit.h"
 #include "platform/win32/win32_app_info.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_toolkit.h"
-#include "platform/window_system.h"
+#include "platform/winsys/window_system.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     // commandLine is the text after the program's own path.

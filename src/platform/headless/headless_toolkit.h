@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit.h"
+#include "platform/forms/toolkit.h"
 
 namespace wendrix {
 
@@ -60,8 +60,5 @@ public:
 private:
     int pointer_ = 0;
 };
-
-// Reads a Windows bitmap file (uncompressed 1, 4, 8, 24 and 32 bits per pixel).
-std::optional<Picture> readBmpFile(const std::string& path);
 
 }  // namespace wendrix

@@ -27,9 +27,9 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/dir_list.h"
-#include "platform/text.h"
-#include "platform/win_constants.h"
+#include "platform/os/dir_list.h"
+#include "platform/os/text.h"
+#include "platform/winsys/win_constants.h"
 
 namespace wendrix {
 namespace {

@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "platform/files.h"
+#include "platform/os/files.h"
 
 namespace wendrix {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/win_constants.h"
+#include "platform/winsys/win_constants.h"
 
 namespace wendrix {
 namespace {

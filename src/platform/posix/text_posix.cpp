@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/text.h"
+#include "platform/os/text.h"
 
 namespace wendrix::text {
 namespace {

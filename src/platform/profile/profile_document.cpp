@@ -1,6 +1,6 @@
 #include "platform/profile/profile_document.h"
 
-#include "platform/text.h"
+#include "platform/os/text.h"
 
 namespace wendrix::profile {
 namespace {

@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "platform/profile_api.h"
+#include "platform/profile/profile_api.h"
 
 namespace wendrix {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/win_constants.h"
+#include "platform/winsys/win_constants.h"
 
 namespace wendrix::qt {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
-#include "platform/toolkit.h"
-#include "platform/win_types.h"
+#include "platform/forms/forms.h"
+#include "platform/forms/toolkit.h"
+#include "platform/winsys/win_types.h"
 
 namespace wendrix::qt {
 

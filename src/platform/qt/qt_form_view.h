@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
+#include "platform/forms/forms.h"
 #include "platform/qt/qt_convert.h"
 
 class QAction;

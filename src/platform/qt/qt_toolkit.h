@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/toolkit.h"
+#include "platform/forms/toolkit.h"
 
 class QAction;
 class QApplication;

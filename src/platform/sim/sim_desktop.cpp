@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/text.h"
-#include "platform/win_constants.h"
+#include "platform/os/text.h"
+#include "platform/winsys/win_constants.h"
 
 namespace wendrix {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_system.h"
+#include "platform/winsys/window_system.h"
 
 namespace wendrix {
 

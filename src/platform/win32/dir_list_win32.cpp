@@ -2,7 +2,7 @@
 // list box: a hidden one lists the names, in the forms and order the platform gives them.
 #include <windows.h>
 
-#include "platform/dir_list.h"
+#include "platform/os/dir_list.h"
 #include "platform/win32/win32_handles.h"
 
 namespace wendrix {

@@ -2,7 +2,7 @@
 // and the list controls apply, so that our list boxes sort and match as the real ones do.
 #include <windows.h>
 
-#include "platform/text.h"
+#include "platform/os/text.h"
 
 namespace wendrix::text {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/app_info.h"
+#include "platform/os/app_info.h"
 
 namespace wendrix::win32 {
 

@@ -2,8 +2,8 @@
 
 #include "platform/win32/win32_handles.h"
 
-#include "platform/forms.h"
-#include "platform/model_registry.h"
+#include "platform/forms/forms.h"
+#include "platform/forms/model_registry.h"
 
 namespace wendrix {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/window_system.h"
+#include "platform/winsys/window_system.h"
 
 namespace wendrix {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/win_types.h"
+#include "platform/winsys/win_types.h"
 
 // Windows macros that cast to HWND or HINSTANCE, taken here, outside our namespace, where
 // those names mean the platform's types and not ours.

@@ -1,7 +1,7 @@
 // The profile backend on Windows: the real profile calls of kernel32.
 #pragma once
 
-#include "platform/profile_api.h"
+#include "platform/profile/profile_api.h"
 
 namespace wendrix {
 

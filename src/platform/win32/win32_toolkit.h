@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "platform/toolkit.h"
+#include "platform/forms/toolkit.h"
 
 namespace wendrix {
 

@@ -12,8 +12,8 @@
 
 #include "platform/posix/session_exit.h"
 #include "platform/posix/start_program.h"
-#include "platform/text.h"
-#include "platform/win_constants.h"
+#include "platform/os/text.h"
+#include "platform/winsys/win_constants.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_placement.h"
 #include "platform/x11/x11_scan.h"

@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/window_system.h"
+#include "platform/winsys/window_system.h"
 
 namespace wendrix {
 

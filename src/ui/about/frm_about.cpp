@@ -5,9 +5,9 @@
 
 #include "core/app.h"
 #include "core/errors.h"
-#include "platform/app_info.h"
-#include "platform/faults.h"
-#include "platform/toolkit.h"
+#include "platform/os/app_info.h"
+#include "platform/errors/faults.h"
+#include "platform/forms/toolkit.h"
 #include "ui/main/frm_main.h"
 
 namespace wendrix {

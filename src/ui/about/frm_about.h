@@ -2,7 +2,7 @@
 // beside the main window's icon; OK, Enter and Esc close it.
 #pragma once
 
-#include "platform/forms.h"
+#include "platform/forms/forms.h"
 
 namespace wendrix {
 

@@ -9,9 +9,9 @@
 
 #include "controls/lbox.h"
 #include "core/app.h"
-#include "platform/app_info.h"
-#include "platform/toolkit.h"
-#include "platform/win_constants.h"
+#include "platform/os/app_info.h"
+#include "platform/forms/toolkit.h"
+#include "platform/winsys/win_constants.h"
 #include "settings/ini.h"
 #include "settings/ini_section_replace.h"
 #include "tasks/task_list.h"

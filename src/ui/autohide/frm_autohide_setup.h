@@ -1,7 +1,7 @@
 // frmAutoHideSetup: the modal dialog in which the user edits the AutoHide list.
 #pragma once
 
-#include "platform/forms.h"
+#include "platform/forms/forms.h"
 
 namespace wendrix {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/win_types.h"
+#include "platform/winsys/win_types.h"
 
 namespace wendrix {
 

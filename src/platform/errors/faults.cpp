@@ -1,8 +1,8 @@
-#include "platform/faults.h"
+#include "platform/errors/faults.h"
 
 #include <map>
 
-#include "platform/runtime_error.h"
+#include "platform/errors/runtime_error.h"
 
 namespace wendrix::faults {
 namespace {

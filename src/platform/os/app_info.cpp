@@ -1,4 +1,4 @@
-#include "platform/app_info.h"
+#include "platform/os/app_info.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "platform/win_constants.h"
-#include "platform/win_types.h"
+#include "platform/winsys/win_constants.h"
+#include "platform/winsys/win_types.h"
 
 namespace wendrix {
 

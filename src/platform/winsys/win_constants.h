@@ -3,7 +3,7 @@
 // win32 backend includes the real headers and never this file.
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/winsys/win_types.h"
 
 namespace wendrix {
 
@@ -12,6 +12,7 @@ constexpr UINT GW_HWNDFIRST = 0;
 constexpr UINT GW_HWNDLAST = 1;
 constexpr UINT GW_HWNDNEXT = 2;
 constexpr UINT GW_HWNDPREV = 3;
+constexpr UINT GW_CHILD = 5;  // of the desktop window: the topmost top-level window
 
 // ShowWindow
 constexpr int SW_HIDE = 0;

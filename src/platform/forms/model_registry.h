@@ -2,7 +2,7 @@
 // routes to the control) and the loaded forms (by their top-level window).
 #pragma once
 
-#include "platform/win_types.h"
+#include "platform/winsys/win_types.h"
 
 namespace wendrix {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/win_types.h"
+#include "platform/winsys/win_types.h"
 
 namespace wendrix {
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/win_types.h"
+#include "platform/winsys/win_types.h"
 
 namespace wendrix {
 

@@ -1,5 +1,5 @@
 // The text functions that are the same in every code page.
-#include "platform/text.h"
+#include "platform/os/text.h"
 
 namespace wendrix::text {
 

@@ -1,15 +1,15 @@
-#include "platform/winapi.h"
+#include "platform/winsys/winapi.h"
 
 #include <cstring>
 
-#include "platform/dir_list.h"
-#include "platform/faults.h"
-#include "platform/forms.h"
-#include "platform/model_registry.h"
-#include "platform/profile_api.h"
-#include "platform/runtime_error.h"
-#include "platform/toolkit.h"
-#include "platform/window_system.h"
+#include "platform/os/dir_list.h"
+#include "platform/errors/faults.h"
+#include "platform/forms/forms.h"
+#include "platform/forms/model_registry.h"
+#include "platform/profile/profile_api.h"
+#include "platform/errors/runtime_error.h"
+#include "platform/forms/toolkit.h"
+#include "platform/winsys/window_system.h"
 
 namespace wendrix {
 namespace {

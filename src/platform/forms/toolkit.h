@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/forms.h"
-#include "platform/win_types.h"
+#include "platform/forms/forms.h"
+#include "platform/winsys/win_types.h"
 
 namespace wendrix {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win_types.h"
+#include "platform/winsys/win_types.h"
 
 namespace wendrix {
 

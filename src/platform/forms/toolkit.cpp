@@ -1,7 +1,7 @@
-#include "platform/toolkit.h"
+#include "platform/forms/toolkit.h"
 
-#include "platform/faults.h"
-#include "platform/runtime_error.h"
+#include "platform/errors/faults.h"
+#include "platform/errors/runtime_error.h"
 
 namespace wendrix {
 namespace {

@@ -1,0 +1,596 @@
+#include "platform/win32/win32_form_view.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+
+namespace wendrix {
+
+using win32::fromNative;
+using win32::toNative;
+using namespace win32;
+
+namespace win32 {
+
+Win32Toolkit::State* g_state = nullptr;
+
+::LRESULT CALLBACK toolkitProc(::HWND hwnd, ::UINT msg, ::WPARAM wParam, ::LPARAM lParam) {
+    if (msg == kRefillMessage && g_state) {
+        g_state->refillPending();
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace win32
+
+// ---------------------------------------------------------------------------------------
+void Win32Toolkit::State::buildMenus(FormWindow& fw) {
+    if (fw.form->menus().empty()) return;
+    fw.menuBar = CreateMenu();
+    std::vector<ACCEL> accelerators;
+    std::function<void(HMENU, const std::vector<std::unique_ptr<MenuItem>>&)> add =
+        [&](HMENU parent, const std::vector<std::unique_ptr<MenuItem>>& items) {
+            UINT position = 0;
+            for (const auto& item : items) {
+                const UINT id = nextMenuId++;
+                const std::string text = menuText(*item);
+                if (item->isSeparator()) {
+                    AppendMenuA(parent, MF_SEPARATOR, 0, nullptr);
+                } else if (!item->items().empty()) {
+                    HMENU popup = CreatePopupMenu();
+                    add(popup, item->items());
+                    AppendMenuA(parent, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
+                                text.c_str());
+                } else {
+                    AppendMenuA(parent, MF_STRING, id, text.c_str());
+                }
+                EnableMenuItem(parent, position,
+                               MF_BYPOSITION | (item->enabled() ? MF_ENABLED : MF_GRAYED));
+                CheckMenuItem(parent, position,
+                              MF_BYPOSITION | (item->checked() ? MF_CHECKED : MF_UNCHECKED));
+                fw.menuById[id] = MenuEntry{item.get(), parent, position};
+                fw.menuIds[item.get()] = id;
+                switch (item->shortcut()) {
+                case Shortcut::CtrlC:
+                    accelerators.push_back(ACCEL{FVIRTKEY | FCONTROL, 'C', static_cast<WORD>(id)});
+                    break;
+                case Shortcut::Del:
+                    accelerators.push_back(ACCEL{FVIRTKEY, VK_DELETE, static_cast<WORD>(id)});
+                    break;
+                case Shortcut::F5:
+                    accelerators.push_back(ACCEL{FVIRTKEY, VK_F5, static_cast<WORD>(id)});
+                    break;
+                case Shortcut::None: break;
+                }
+                ++position;
+            }
+        };
+    add(fw.menuBar, fw.form->menus());
+    if (!accelerators.empty())
+        fw.accelerators =
+            CreateAcceleratorTableA(accelerators.data(), static_cast<int>(accelerators.size()));
+}
+
+void Win32Toolkit::State::createControl(FormWindow& fw, Control& control) {
+    auto cw = std::make_unique<ControlWindow>();
+    cw->owner = &fw;
+    cw->control = &control;
+    const char* windowClass = "STATIC";
+    ::DWORD style = WS_CHILD | (control.visible() ? WS_VISIBLE : 0) |
+                    (control.enabled() ? 0 : WS_DISABLED);
+    ::DWORD exStyle = 0;
+    std::string text;
+    switch (control.kind()) {
+    case Control::Kind::Label:
+        style |= SS_NOTIFY | SS_LEFT;  // alignment: applyControlLook
+        text = static_cast<Label&>(control).caption();
+        break;
+    case Control::Kind::CommandButton: {
+        auto& button = static_cast<CommandButton&>(control);
+        windowClass = "BUTTON";
+        style |= WS_TABSTOP | BS_PUSHBUTTON;
+        text = button.caption();
+        break;
+    }
+    case Control::Kind::ListBox: {
+        auto& list = static_cast<ListBox&>(control);
+        windowClass = "LISTBOX";
+        style |= WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+        if (list.multiSelect() == 1) style |= LBS_MULTIPLESEL;
+        if (list.multiSelect() == 2) style |= LBS_EXTENDEDSEL;
+        exStyle = WS_EX_CLIENTEDGE;
+        break;
+    }
+    case Control::Kind::ComboBox:
+        windowClass = "COMBOBOX";
+        style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
+        break;
+    case Control::Kind::Image: style |= SS_OWNERDRAW | SS_NOTIFY; break;
+    }
+    cw->hwnd = CreateWindowExA(exStyle, windowClass, text.c_str(), style, 0, 0, 0, 0, fw.hwnd,
+                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(
+                                   kControlIdBase + control.controlId())),
+                               instance(), nullptr);
+    if (!cw->hwnd) return;
+    SetWindowLongPtrA(cw->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cw.get()));
+    if (control.kind() == Control::Kind::ListBox) {
+        cw->baseProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+            cw->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listBoxProc)));
+    }
+    ControlWindow& ref = *cw;
+    fw.controls[&control] = std::move(cw);
+    applyControlLook(ref);
+    placeControl(ref);
+    if (control.kind() == Control::Kind::ListBox) {
+        // The renderer knows the real item height; the model's LB_GETITEMHEIGHT answers it.
+        const auto height = SendMessageA(ref.hwnd, LB_GETITEMHEIGHT, 0, 0);
+        if (height > 0) static_cast<ListBox&>(control).setItemHeightPixels(static_cast<int>(height));
+    }
+    if (control.kind() == Control::Kind::ListBox || control.kind() == Control::Kind::ComboBox)
+        refill(ref);
+    syncPictures(ref);
+    syncToolTip(ref);
+}
+
+// The properties the model sets without telling: font weight, label alignment, the default
+// button. Applied when a control is made and again when its form is shown.
+void Win32Toolkit::State::applyControlLook(ControlWindow& cw) {
+    Control& c = *cw.control;
+    SendMessageA(cw.hwnd, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(c.bold() ? boldFont : normalFont), FALSE);
+    if (c.kind() == Control::Kind::Label) {
+        const auto& label = static_cast<const Label&>(c);
+        LONG_PTR style = GetWindowLongPtrA(cw.hwnd, GWL_STYLE) & ~LONG_PTR(SS_TYPEMASK);
+        style |= label.alignment() == Label::Alignment::Right    ? SS_RIGHT
+                 : label.alignment() == Label::Alignment::Center ? SS_CENTER
+                                                                 : SS_LEFT;
+        SetWindowLongPtrA(cw.hwnd, GWL_STYLE, style);
+        InvalidateRect(cw.hwnd, nullptr, TRUE);
+    } else if (c.kind() == Control::Kind::CommandButton && !cw.ownerDrawn) {
+        const bool isDefault = static_cast<const CommandButton&>(c).isDefault();
+        SendMessageA(cw.hwnd, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    }
+}
+
+void Win32Toolkit::State::applyIcon(FormWindow& fw) {
+    // A form without an icon of its own shows the program's; the model learns that picture
+    // so that a form showing "the main window's icon" gets it.
+    if (!fw.form->icon() && programIcon) fw.form->setIcon(pictureOfIcon(programIcon, 32));
+    if (fw.icon) DestroyIcon(fw.icon);
+    fw.icon = fw.form->icon() ? iconOfPicture(*fw.form->icon()) : nullptr;
+    HICON icon = fw.icon ? fw.icon : programIcon;
+    SendMessageA(fw.hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageA(fw.hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
+
+// ---------------------------------------------------------------------------------------
+void Win32Toolkit::State::placeControl(ControlWindow& cw) {
+    const Control& c = *cw.control;
+    int height = py(c.height());
+    if (c.kind() == Control::Kind::ComboBox) {
+        // The window height of a combo box takes in its drop-down list.
+        const int dropDown = static_cast<const ComboBox&>(c).windowHeightPixels();
+        height = dropDown > 0 ? dropDown : height + 160;
+    }
+    MoveWindow(cw.hwnd, px(c.left()), py(c.top()), px(c.width()), height, TRUE);
+}
+
+void Win32Toolkit::State::scheduleRefill(ControlWindow& cw) {
+    pendingRefill.insert(&cw);
+    if (!refillPosted && messageWindow) {
+        refillPosted = PostMessageA(messageWindow, kRefillMessage, 0, 0) != 0;
+        if (!refillPosted) refillPending();
+    }
+}
+
+void Win32Toolkit::State::refillPending() {
+    refillPosted = false;
+    const std::set<ControlWindow*> lists = std::move(pendingRefill);
+    pendingRefill.clear();
+    for (ControlWindow* cw : lists) refill(*cw);
+}
+
+void Win32Toolkit::State::refill(ControlWindow& cw) {
+    pendingRefill.erase(&cw);
+    auto& list = static_cast<ListControl&>(*cw.control);
+    const bool combo = list.kind() == Control::Kind::ComboBox;
+    SendMessageA(cw.hwnd, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(cw.hwnd, combo ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
+    if (!combo) SendMessageA(cw.hwnd, LB_INITSTORAGE, list.items().size(), 0);
+    // The native list is unsorted: items go in at the end, in the model's order.
+    for (const auto& item : list.items())
+        SendMessageA(cw.hwnd, combo ? CB_ADDSTRING : LB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(item.text.c_str()));
+    // The list keeps its scroll position; the selection then scrolls into view.
+    syncListExtras(cw);
+    syncSelection(cw);
+    if (list.redrawEnabled()) {
+        SendMessageA(cw.hwnd, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(cw.hwnd, nullptr, TRUE);
+        list.countRepaint();
+    }
+}
+
+void Win32Toolkit::State::syncSelection(ControlWindow& cw) {
+    if (cw.control->kind() == Control::Kind::ComboBox) {
+        auto& combo = static_cast<ComboBox&>(*cw.control);
+        SendMessageA(cw.hwnd, CB_SETCURSEL, static_cast<WPARAM>(combo.listIndex()), 0);
+        syncComboText(cw);
+        return;
+    }
+    auto& list = static_cast<ListBox&>(*cw.control);
+    if (list.multiSelect() == 0) {
+        SendMessageA(cw.hwnd, LB_SETCURSEL, static_cast<WPARAM>(list.listIndex()), 0);
+    } else {
+        SendMessageA(cw.hwnd, LB_SETSEL, FALSE, -1);
+        for (int i = 0; i < list.listCount(); ++i)
+            if (list.items()[static_cast<size_t>(i)].selected) SendMessageA(cw.hwnd, LB_SETSEL, TRUE, i);
+        if (list.listIndex() >= 0) SendMessageA(cw.hwnd, LB_SETCARETINDEX, list.listIndex(), FALSE);
+    }
+    reportTopIndex(cw);  // selecting may have scrolled the list
+}
+
+void Win32Toolkit::State::syncComboText(ControlWindow& cw) {
+    const auto& combo = static_cast<const ComboBox&>(*cw.control);
+    // Only a real change: setting the same text again would move the user's caret.
+    if (windowText(cw.hwnd) != combo.text()) SetWindowTextA(cw.hwnd, combo.text().c_str());
+}
+
+void Win32Toolkit::State::syncListExtras(ControlWindow& cw) {
+    if (cw.control->kind() != Control::Kind::ListBox) return;
+    const auto& list = static_cast<const ListBox&>(*cw.control);
+    SendMessageA(cw.hwnd, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(list.horizontalExtent()), 0);
+    if (SendMessageA(cw.hwnd, LB_GETTOPINDEX, 0, 0) != list.topIndex())
+        SendMessageA(cw.hwnd, LB_SETTOPINDEX, static_cast<WPARAM>(list.topIndex()), 0);
+}
+
+void Win32Toolkit::State::syncToolTip(ControlWindow& cw) {
+    FormWindow& fw = *cw.owner;
+    const std::string& wanted = cw.control->toolTipText();
+    if (wanted == cw.toolTip) return;
+    if (!fw.toolTips) {
+        fw.toolTips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                                      WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, fw.hwnd,
+                                      nullptr, instance(), nullptr);
+        if (!fw.toolTips) return;
+    }
+    TOOLINFOA tool{};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;  // the size every version of the common controls takes
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = fw.hwnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(cw.hwnd);
+    std::string text = wanted;
+    tool.lpszText = text.data();
+    if (cw.toolTip.empty()) SendMessageA(fw.toolTips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    else if (wanted.empty()) SendMessageA(fw.toolTips, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    else SendMessageA(fw.toolTips, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+    cw.toolTip = wanted;
+}
+
+void Win32Toolkit::State::syncPictures(ControlWindow& cw) {
+    const Control& c = *cw.control;
+    if (c.kind() == Control::Kind::CommandButton) {
+        const auto& button = static_cast<const CommandButton&>(c);
+        cw.picture = button.picture() ? std::optional<Dib>(makeDib(*button.picture())) : std::nullopt;
+        cw.disabledPicture = button.disabledPicture()
+                                 ? std::optional<Dib>(makeDib(*button.disabledPicture()))
+                                 : std::nullopt;
+        // A picture button draws itself: its picture follows its enabled state.
+        const bool ownerDrawn = cw.picture.has_value();
+        if (ownerDrawn != cw.ownerDrawn) {
+            cw.ownerDrawn = ownerDrawn;
+            SendMessageA(cw.hwnd, BM_SETSTYLE, ownerDrawn ? BS_OWNERDRAW : BS_PUSHBUTTON, TRUE);
+            applyControlLook(cw);
+        }
+    } else if (c.kind() == Control::Kind::Image) {
+        const auto& image = static_cast<const ImageBox&>(c);
+        cw.picture = image.picture() ? std::optional<Dib>(makeDib(*image.picture())) : std::nullopt;
+    } else {
+        return;
+    }
+    InvalidateRect(cw.hwnd, nullptr, TRUE);
+}
+
+void Win32Toolkit::State::syncFormGeometry(FormWindow& fw) {
+    const Form& f = *fw.form;
+    if (IsIconic(fw.hwnd) || IsZoomed(fw.hwnd)) return;  // the model keeps the normal place
+    ::RECT now{};
+    GetWindowRect(fw.hwnd, &now);
+    const int x = px(f.left()), y = py(f.top()), w = px(f.width()), h = py(f.height());
+    if (now.left == x && now.top == y && now.right - now.left == w && now.bottom - now.top == h)
+        return;
+    ++fw.applying;
+    SetWindowPos(fw.hwnd, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    --fw.applying;
+}
+
+void Win32Toolkit::State::syncFormState(FormWindow& fw) {
+    if (!fw.shown) return;
+    const Form::State wanted = fw.form->windowState();
+    const Form::State now = IsIconic(fw.hwnd)   ? Form::State::Minimized
+                            : IsZoomed(fw.hwnd) ? Form::State::Maximized
+                                                : Form::State::Normal;
+    if (wanted == now) return;
+    ++fw.applying;
+    ShowWindow(fw.hwnd, wanted == Form::State::Minimized   ? SW_MINIMIZE
+                        : wanted == Form::State::Maximized ? SW_MAXIMIZE
+                                                           : SW_RESTORE);
+    --fw.applying;
+}
+
+void Win32Toolkit::State::syncFocus(FormWindow& fw) {
+    Control* focus = fw.form->focus();
+    if (!focus) return;
+    auto it = fw.controls.find(focus);
+    if (it == fw.controls.end()) return;
+    fw.lastFocus = it->second->hwnd;
+    if (GetActiveWindow() == fw.hwnd && GetFocus() != fw.lastFocus) SetFocus(fw.lastFocus);
+}
+
+// ---------------------------------------------------------------------------------------
+void Win32Toolkit::State::reportGeometry(FormWindow& fw) {
+    if (fw.applying || fw.destroying || !fw.shown) return;
+    Form& form = *fw.form;
+    const Form::State state = IsIconic(fw.hwnd)   ? Form::State::Minimized
+                              : IsZoomed(fw.hwnd) ? Form::State::Maximized
+                                                  : Form::State::Normal;
+    if (state != Form::State::Minimized) {
+        ::RECT r{};
+        GetWindowRect(fw.hwnd, &r);
+        form.userMove(r.left * twipsPerPixelX, r.top * twipsPerPixelY);
+        form.userResize((r.right - r.left) * twipsPerPixelX, (r.bottom - r.top) * twipsPerPixelY);
+    }
+    if (!fw.destroying && form.windowState() != state) form.setWindowState(state);
+}
+
+void Win32Toolkit::State::reportTopIndex(ControlWindow& cw) {
+    if (cw.owner->destroying) return;
+    auto& list = static_cast<ListBox&>(*cw.control);
+    const auto top = static_cast<int>(SendMessageA(cw.hwnd, LB_GETTOPINDEX, 0, 0));
+    if (top >= 0 && top != list.topIndex()) list.setTopIndex(top);
+}
+
+void Win32Toolkit::State::onCommand(FormWindow& fw, WPARAM wParam, LPARAM lParam) {
+    const UINT id = LOWORD(wParam);
+    const UINT code = HIWORD(wParam);
+    auto* child = reinterpret_cast<::HWND>(lParam);
+    Form& form = *fw.form;
+    if (!child) {
+        // Enter and Esc (the dialog keys), a menu item, or its accelerator.
+        if (id == IDOK) form.userKey(kKeyReturn);
+        else if (id == IDCANCEL) form.userKey(kKeyEscape);
+        else if (auto it = fw.menuById.find(id); it != fw.menuById.end()) it->second.item->userClick();
+        return;
+    }
+    auto* cw = reinterpret_cast<ControlWindow*>(GetWindowLongPtrA(child, GWLP_USERDATA));
+    if (!cw || cw->owner != &fw) return;
+    switch (cw->control->kind()) {
+    case Control::Kind::CommandButton:
+        if (code == BN_CLICKED) static_cast<CommandButton&>(*cw->control).userClick();
+        break;
+    case Control::Kind::ListBox: {
+        auto& list = static_cast<ListBox&>(*cw->control);
+        if (code == LBN_SELCHANGE) {
+            const auto index = SendMessageA(child, list.multiSelect() ? LB_GETCARETINDEX : LB_GETCURSEL, 0, 0);
+            list.userSelect(static_cast<int>(index));
+            if (!fw.destroying) {
+                if (list.multiSelect()) syncSelection(*cw);  // the model decides what is selected
+                reportTopIndex(*cw);
+            }
+        } else if (code == LBN_DBLCLK) {
+            list.userDoubleClick();
+        }
+        break;
+    }
+    case Control::Kind::ComboBox: {
+        auto& combo = static_cast<ComboBox&>(*cw->control);
+        if (code == CBN_SELCHANGE) {
+            combo.userPick(static_cast<int>(SendMessageA(child, CB_GETCURSEL, 0, 0)));
+        } else if (code == CBN_EDITCHANGE) {
+            combo.userEdit(windowText(child));
+        }
+        break;
+    }
+    case Control::Kind::Label:
+    case Control::Kind::Image: break;
+    }
+}
+
+void Win32Toolkit::State::onPaint(FormWindow& fw) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(fw.hwnd, &ps);
+    // The Paint event fills the form's lines; they are drawn over the background.
+    fw.form->paint();
+    for (const Form::Line& line : fw.form->lines()) {
+        HPEN pen = CreatePen(PS_SOLID, 1, line.colour);
+        HGDIOBJ old = SelectObject(dc, pen);
+        MoveToEx(dc, px(line.x1), py(line.y1), nullptr);
+        LineTo(dc, px(line.x2), py(line.y2));
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    }
+    EndPaint(fw.hwnd, &ps);
+}
+
+bool Win32Toolkit::State::onDrawItem(const DRAWITEMSTRUCT& item) {
+    auto* cw = reinterpret_cast<ControlWindow*>(GetWindowLongPtrA(item.hwndItem, GWLP_USERDATA));
+    if (!cw) return false;
+    HDC dc = item.hDC;
+    ::RECT r = item.rcItem;
+    if (cw->control->kind() == Control::Kind::Image) {
+        const auto& image = static_cast<const ImageBox&>(*cw->control);
+        FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+        if (cw->picture) {
+            if (image.stretch()) drawDib(dc, *cw->picture, 0, 0, r.right - r.left, r.bottom - r.top);
+            else drawDib(dc, *cw->picture, 0, 0, cw->picture->width, cw->picture->height);
+        }
+        return true;
+    }
+    if (cw->control->kind() != Control::Kind::CommandButton) return false;
+    const auto& button = static_cast<const CommandButton&>(*cw->control);
+    const bool pushed = item.itemState & ODS_SELECTED;
+    const bool disabled = item.itemState & ODS_DISABLED;
+    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+    const Dib* picture = disabled && cw->disabledPicture ? &*cw->disabledPicture
+                                                         : (cw->picture ? &*cw->picture : nullptr);
+    const int shift = pushed ? 1 : 0;
+    int textTop = r.top;
+    if (picture) {
+        const int x = (r.left + r.right - picture->width) / 2 + shift;
+        const int y = button.caption().empty() ? (r.top + r.bottom - picture->height) / 2 + shift
+                                               : r.top + 3 + shift;
+        drawDib(dc, *picture, x, y, picture->width, picture->height);
+        textTop = y + picture->height;
+    }
+    if (!button.caption().empty()) {
+        ::RECT text{r.left + shift, textTop + shift, r.right + shift, r.bottom - 2 + shift};
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+        HGDIOBJ old = SelectObject(dc, button.bold() ? boldFont : normalFont);
+        DrawTextA(dc, button.caption().c_str(), -1, &text,
+                  DT_CENTER | (picture ? DT_TOP : DT_VCENTER) | DT_SINGLELINE);
+        SelectObject(dc, old);
+    }
+    if (item.itemState & ODS_FOCUS) {
+        ::RECT focus = r;
+        InflateRect(&focus, -4, -4);
+        DrawFocusRect(dc, &focus);
+    }
+    return true;
+}
+
+void Win32Toolkit::State::dispatch(MSG& msg) {
+    ::HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    if (FormWindow* fw = root ? findByHandle(root) : nullptr; fw && !fw->destroying) {
+        if (fw->accelerators && TranslateAcceleratorA(root, fw->accelerators, &msg)) return;
+        // Tab moves the focus; Enter and Esc come back as IDOK and IDCANCEL.
+        if (IsDialogMessageA(root, &msg)) return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+}
+
+// ---------------------------------------------------------------------------------------
+namespace win32 {
+
+::LRESULT CALLBACK formProc(::HWND hwnd, ::UINT msg, ::WPARAM wParam, ::LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        auto* fw = static_cast<FormWindow*>(create->lpCreateParams);
+        fw->hwnd = hwnd;
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(fw));
+    }
+    auto* fw = reinterpret_cast<FormWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (!fw || fw->destroying) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    Win32Toolkit::State& state = *fw->state;
+    switch (msg) {
+    case WM_CLOSE:
+        fw->form->userClose();
+        return 0;
+    case WM_QUERYENDSESSION: return TRUE;
+    case WM_ENDSESSION:
+        // The session ends: the form closes as by its close box.
+        if (wParam) fw->form->userClose();
+        return 0;
+    case WM_COMMAND:
+        state.onCommand(*fw, wParam, lParam);
+        return 0;
+    case WM_SIZE:
+    case WM_MOVE:
+        state.reportGeometry(*fw);
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            ::HWND focus = GetFocus();
+            if (focus && IsChild(hwnd, focus)) fw->lastFocus = focus;
+        } else if (fw->lastFocus && IsWindow(fw->lastFocus)) {
+            SetFocus(fw->lastFocus);
+            return 0;
+        }
+        break;
+    case WM_NEXTDLGCTL: {
+        // IsDialogMessageA's Tab: move the focus as a dialog does.
+        ::HWND next = LOWORD(lParam) ? reinterpret_cast<::HWND>(wParam)
+                                     : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
+        if (next) SetFocus(next);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        ::RECT client;
+        GetClientRect(hwnd, &client);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+        if (fw->background)
+            drawDib(dc, *fw->background, 0, 0, fw->background->width, fw->background->height);
+        return 1;
+    }
+    case WM_PAINT:
+        state.onPaint(*fw);
+        return 0;
+    case WM_CTLCOLORSTATIC: {
+        auto* cw = reinterpret_cast<ControlWindow*>(
+            GetWindowLongPtrA(reinterpret_cast<::HWND>(lParam), GWLP_USERDATA));
+        if (cw && cw->control->kind() == Control::Kind::Label &&
+            static_cast<const Label&>(*cw->control).transparent()) {
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+            return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+        }
+        break;
+    }
+    case WM_DRAWITEM:
+        if (state.onDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+        break;
+    case WM_SETCURSOR:
+        if (state.pointer == kPointerHourglass) {
+            SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
+            return TRUE;
+        }
+        break;
+    default: break;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// The list box, subclassed for what its notifications do not tell: keys, mouse buttons
+// released, and scrolling (TopIndex).
+::LRESULT CALLBACK listBoxProc(::HWND hwnd, ::UINT msg, ::WPARAM wParam, ::LPARAM lParam) {
+    auto* cw = reinterpret_cast<ControlWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    const WNDPROC base = cw->baseProc;
+    if (cw->owner->destroying) return CallWindowProcA(base, hwnd, msg, wParam, lParam);
+    auto& list = static_cast<ListBox&>(*cw->control);
+    switch (msg) {
+    case WM_KEYDOWN: {
+        list.userKeyDown(static_cast<int>(wParam), shiftState());
+        if (cw->owner->destroying || !IsWindow(hwnd)) return 0;
+        const LRESULT result = CallWindowProcA(base, hwnd, msg, wParam, lParam);
+        g_state->reportTopIndex(*cw);
+        return result;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: {
+        const LRESULT result = CallWindowProcA(base, hwnd, msg, wParam, lParam);
+        const int button = msg == WM_LBUTTONUP ? 1 : msg == WM_RBUTTONUP ? 2 : 4;
+        const int shift = ((wParam & MK_SHIFT) ? 1 : 0) | ((wParam & MK_CONTROL) ? 2 : 0) |
+                          (GetKeyState(VK_MENU) < 0 ? 4 : 0);
+        list.userMouseUp(button, shift, double(GET_X_LPARAM(lParam)) * g_state->twipsPerPixelX,
+                         double(GET_Y_LPARAM(lParam)) * g_state->twipsPerPixelY);
+        return result;
+    }
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL: {
+        const LRESULT result = CallWindowProcA(base, hwnd, msg, wParam, lParam);
+        g_state->reportTopIndex(*cw);
+        return result;
+    }
+    default: return CallWindowProcA(base, hwnd, msg, wParam, lParam);
+    }
+}
+
+}  // namespace win32
+
+}  // namespace wendrix

@@ -1,0 +1,51 @@
+// Finding the window a task's title names when hiding or unhiding it.
+//
+// A task is named by its title alone, and two windows may share one. Hiding looks the title
+// up among the visible top-level windows, unhiding among the hidden ones; of those, a window
+// whose title matches in exact letter case comes before one that matches in another case,
+// and within each the one higher in the Z order comes first. Only when no window with the
+// title is in the wanted state does the command act on the first window that has the title
+// (FindWindowA's answer), which then reports "already hidden" or "already visible".
+//
+// The lookup goes through the window-system calls alone (FindWindowA, GetWindow,
+// GetWindowTextA, IsWindowVisible, ShowWindow), so every backend gets the same choice.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/winsys/win_types.h"
+
+namespace wendrix {
+
+// The desktop's titled top-level windows as one walk saw them, kept for a run of lookups
+// (the AutoHide pass): one walk serves every title of the pass. Before it acts on a window
+// the view checks the window's title on the desktop again, and it takes note of what each
+// ShowWindow answered; when no window of the view is in the wanted state any more, it walks
+// the desktop again, so it follows what changes on the desktop meanwhile.
+class TaskView {
+public:
+    // Hides (hide true) or shows the window the title names; ShowWindow's result: nonzero
+    // when the window acted on was visible before, 0 when it was hidden or none has the title.
+    LONG showByTitle(const std::string& title, bool hide);
+
+    // The same for one command: FindWindowA's answer when it already is the window wanted
+    // (in the wanted state, the title in exact case), else one walk from it.
+    static LONG showOnce(const std::string& title, bool hide);
+
+private:
+    struct Entry {
+        HWND hwnd = 0;
+        std::string title;
+        bool visible = false;
+    };
+    void take(HWND first);
+    void takeFromTop();
+    bool tryWanted(const std::string& title, bool hide, LONG& result);
+    LONG showFirstMatch(const std::string& title, bool hide);
+
+    std::vector<Entry> windows_;  // topmost first
+    bool taken_ = false;
+};
+
+}  // namespace wendrix

@@ -1,0 +1,89 @@
+// Which window a title names on the test desktop: two windows of one title both hide, one
+// after the other, from the main window and from an AutoHide list naming the title twice;
+// titles that differ only in letter case each hide their own window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "core/test_reset.h"
+#include "ui/autohide/autohide_run.h"
+#include "ui/main/frm_main.h"
+#include "x11_test_support.h"
+
+namespace wendrix::x11test {
+namespace {
+
+class TaskLookupX11Test : public ProgramOnDesktopTest {
+protected:
+    void SetUp() override {
+        ProgramOnDesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(observer_->onlyThePanelIsManaged());
+        client_ = std::make_unique<Client>(
+            std::vector<std::string>{"--title", "Twin", "--title", "Twin", "--title", "Report", "--title", "REPORT"});
+        ASSERT_EQ(client_->windows.size(), 4u);
+        for (HWND h : client_->windows) {
+            ASSERT_TRUE(eventually([&] { return observer_->managed(h) && observer_->viewable(h); }));
+        }
+    }
+    void TearDown() override {
+        resetProgramState();
+        client_.reset();
+        ProgramOnDesktopTest::TearDown();
+    }
+    HWND twin1() const { return client_->windows[0]; }
+    HWND twin2() const { return client_->windows[1]; }
+    HWND report() const { return client_->windows[2]; }
+    HWND reportUpper() const { return client_->windows[3]; }
+    bool hidden(HWND h) {
+        return eventually([&] { return !observer_->managed(h) && !observer_->viewable(h); });
+    }
+    bool shown(HWND h) { return observer_->managed(h) && observer_->viewable(h); }
+    // Selects the item with exactly this text in the main window's list and hides it.
+    void hideFromTheList(const std::string& title) {
+        FrmMain& main = *mainWindow();
+        std::vector<std::string> items;
+        for (const auto& item : main.lstTaskList.items()) items.push_back(item.text);
+        const auto at = std::find(items.begin(), items.end(), title);
+        ASSERT_NE(at, items.end()) << title;
+        main.lstTaskList.userSelect(static_cast<int>(at - items.begin()));
+        main.cmdHideTask.userClick();
+    }
+
+    std::unique_ptr<Client> client_;
+};
+
+TEST_F(TaskLookupX11Test, BothTwinsHideFromTheMainWindowAndEachCaseHidesItsOwnWindow) {
+    Main();
+    ASSERT_NE(mainWindow(), nullptr);
+    hideFromTheList("Twin");
+    hideFromTheList("Twin");
+    EXPECT_TRUE(hidden(twin1()));
+    EXPECT_TRUE(hidden(twin2()));
+
+    hideFromTheList("REPORT");
+    EXPECT_TRUE(hidden(reportUpper()));
+    EXPECT_TRUE(shown(report()));
+    hideFromTheList("Report");
+    EXPECT_TRUE(hidden(report()));
+    EXPECT_TRUE(ui_->boxes.empty()) << ui_->boxes[0].text;
+    EXPECT_TRUE(client_->running());
+}
+
+TEST_F(TaskLookupX11Test, AnAutoHideListNamingATitleTwiceHidesBothWindows) {
+    std::ofstream(gIniFile, std::ios::binary) << "[AutoHide]\r\nProgram1=Twin\r\nProgram2=Twin\r\nProgram3=REPORT\r\n";
+    AutoHideRun();
+    EXPECT_TRUE(hidden(twin1()));
+    EXPECT_TRUE(hidden(twin2()));
+    EXPECT_TRUE(hidden(reportUpper()));
+    EXPECT_TRUE(shown(report()));
+    EXPECT_TRUE(ui_->boxes.empty()) << ui_->boxes[0].text;
+}
+
+}  // namespace
+}  // namespace wendrix::x11test
