@@ -55,6 +55,9 @@ FrmMain::FrmMain()
       mnuHelpAbout(mnuHelp.add("mnuHelpAbout", "&About Ketravo Wendrix")) {
     setBorderStyle(Border::Sizable);
     startUpPosition = StartUp::CenterScreen;
+    // The layout's room: the list keeps a size of its own, the count label stays inside.
+    minLayoutWidth = std::max(lstTaskList.left() + 220, lblTaskList.left() + lblTasks.width() + 220);
+    minLayoutHeight = lstTaskList.top() + 1260;
     setIcon(ProgramIcon());
     lblTaskList.setTransparent(true);
     lblTasks.setTransparent(true);
