@@ -15,6 +15,7 @@
 #include "platform/os/text.h"
 #include "platform/winsys/win_constants.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_pager.h"
 #include "platform/x11/x11_placement.h"
 #include "platform/x11/x11_scan.h"
 #include "platform/x11/x11_text.h"
@@ -67,7 +68,8 @@ struct X11Desktop::Walk {
 X11Desktop::X11Desktop(const char* display)
     : x_(std::make_unique<x11::Connection>(display)),
       tracker_(std::make_unique<x11::Tracker>()),
-      walk_(std::make_unique<Walk>()) {}
+      walk_(std::make_unique<Walk>()),
+      pager_(std::make_unique<x11::Pager>()) {}
 
 X11Desktop::~X11Desktop() {
     if (x_->usable()) {
@@ -221,13 +223,11 @@ BOOL X11Desktop::BringWindowToTop(HWND hwnd) {
     if (!x11::probeWindow(*x_, hwnd, Wanted{.title = false}).exists) return 0;
     changed();
     // Window managers that ignore a bare raise from another program follow the pager's
-    // activation request (source indication 2).
+    // activation request (source indication 2, with the server's time), on the window's own
+    // desktop: a window elsewhere is only flagged as wanting attention otherwise.
     const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
     xcb_configure_window(x_->xcb(), hwnd, XCB_CONFIG_WINDOW_STACK_MODE, above);
-    xcb_ewmh_request_change_active_window(x_->ewmh(), x_->screenNumber(), hwnd,
-                                          XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
-                                          XCB_NONE);
-    x_->flush();
+    pager_->activate(*x_, hwnd);
     return 1;
 }
 

@@ -19,6 +19,7 @@ namespace wendrix {
 
 namespace x11 {
 class Connection;
+class Pager;
 class Tracker;
 struct TopLevel;
 }  // namespace x11
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<x11::Connection> x_;
     std::unique_ptr<x11::Tracker> tracker_;
     std::unique_ptr<Walk> walk_;
+    std::unique_ptr<x11::Pager> pager_;
     std::unordered_set<HWND> ownWindows_;
 };
 
