@@ -222,14 +222,16 @@ void FrmMain::copyTaskList() {
 }
 
 void FrmMain::hideTaskbarClick() {
-    if (taskbarFlag_) {
-        mnuEditHideTaskbar.setCaption("Hide &Taskbar");
-        SystemTaskbarHide(kFalse);
-    } else {
-        mnuEditHideTaskbar.setCaption("Show &Taskbar");
-        SystemTaskbarHide(kTrue);
+    const bool hide = !taskbarFlag_;
+    // A desktop that offers no way to hide its taskbar says so, and the item stays as it was:
+    // no success is reported for a failure.
+    if (!SystemTaskbarHide(hide ? kTrue : kFalse)) {
+        MsgBox(hide ? "The taskbar could not be hidden." : "The taskbar could not be shown.",
+               MB_ICONWARNING | MB_OK, App().title);
+        return;
     }
-    taskbarFlag_ = taskbarFlag_ ? kFalse : kTrue;
+    mnuEditHideTaskbar.setCaption(hide ? "Show &Taskbar" : "Hide &Taskbar");
+    taskbarFlag_ = hide ? kTrue : kFalse;
 }
 
 // About and AutoHide Setup: out of the topmost band while the dialog is open.
