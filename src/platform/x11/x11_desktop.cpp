@@ -106,12 +106,14 @@ std::vector<TopLevel> X11Desktop::scan(bool withClass) {
     wanted.wmClass = true;  // the walk tells application windows from toolkits' helpers by it
     wanted.windowType = withClass;
     std::vector<TopLevel> windows = x11::scanTopLevels(*x_, *tracker_, wanted);
-    // A window the window manager lists is managed, whatever WM_STATE says: kwin_x11 gives a
-    // window it maps onto another desktop no WM_STATE until that desktop is shown.
+    // A window the window manager lists is managed even without WM_STATE: kwin_x11 gives a
+    // window it maps onto another desktop none until that desktop is shown. (A listed window
+    // whose WM_STATE says withdrawn is not: i3 lists a window it has let go until it next
+    // redraws.)
     if (std::any_of(windows.begin(), windows.end(), [](const TopLevel& t) { return !t.visible; })) {
         const auto listed = clientList();
         for (TopLevel& t : windows)
-            if (!t.visible && listed.count(t.id) && !tracker_->withdrawn().count(t.id)) t.visible = true;
+            if (!t.visible && managedWithoutState(t.id, t.facts, listed)) t.visible = true;
     }
     return windows;
 }
@@ -127,9 +129,15 @@ std::unordered_set<HWND> X11Desktop::clientList() {
     return listed;
 }
 
+bool X11Desktop::managedWithoutState(HWND hwnd, const x11::WindowFacts& facts,
+                                     const std::unordered_set<HWND>& listed) {
+    return facts.exists && facts.wmState == x11::kNoWmState && !tracker_->withdrawn().count(hwnd) &&
+           listed.count(hwnd);
+}
+
 bool X11Desktop::visible(HWND hwnd, const x11::WindowFacts& facts) {
     if (tracker_->visible(hwnd, facts)) return true;
-    return facts.exists && !tracker_->withdrawn().count(hwnd) && clientList().count(hwnd);
+    return facts.exists && facts.wmState == x11::kNoWmState && managedWithoutState(hwnd, facts, clientList());
 }
 
 // --- the walk ------------------------------------------------------------------------------

@@ -79,6 +79,7 @@ private:
     const x11::TopLevel* cached(HWND hwnd);  // facts of the live walk, or null
     std::vector<x11::TopLevel> scan(bool withClass);
     std::unordered_set<HWND> clientList();  // _NET_CLIENT_LIST
+    bool managedWithoutState(HWND hwnd, const x11::WindowFacts& facts, const std::unordered_set<HWND>& listed);
     bool visible(HWND hwnd, const x11::WindowFacts& facts);
     bool isTaskbar(HWND hwnd);
     bool showTaskbar(bool show);
