@@ -6,7 +6,12 @@ set(CPACK_PACKAGE_NAME "wendrix")
 set(CPACK_PACKAGE_VENDOR "Ketravo Wendrix developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "List, hide, unhide and raise the desktop's windows")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Ketravo Wendrix developers <wendrix@localhost>")
+# The package's maintainer is the project. Debian wants an address with the name; no address
+# of the project is published yet, so the default is one that can reach nobody (.invalid):
+# set WENDRIX_MAINTAINER_ADDRESS when packaging for others.
+set(WENDRIX_MAINTAINER_ADDRESS "maintainers@wendrix.invalid" CACHE STRING "The package maintainer's mail address")
+set(WENDRIX_MAINTAINER "Ketravo Wendrix maintainers <${WENDRIX_MAINTAINER_ADDRESS}>")
+set(CPACK_PACKAGE_CONTACT "${WENDRIX_MAINTAINER}")
 # Packages carry the program without its symbols.
 set(CPACK_STRIP_FILES ON)
 
@@ -27,11 +32,15 @@ else()
   # The man page and the changelog go in compressed, as Debian's policy wants them; gzip -n
   # keeps the file's name and time out of the archive, so the package builds reproducibly.
   set(_gzipped)
+  # The changelog's trailer names the maintainer.
+  configure_file(${_linux}/changelog ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+  set(_source_wendrix.1 ${_linux}/wendrix.1)
+  set(_source_changelog ${CMAKE_BINARY_DIR}/packaging/changelog)
   foreach(_file wendrix.1 changelog)
     add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/${_file}.gz
                        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
-                       COMMAND gzip -9n -c ${_linux}/${_file} > ${CMAKE_BINARY_DIR}/packaging/${_file}.gz
-                       DEPENDS ${_linux}/${_file} VERBATIM)
+                       COMMAND gzip -9n -c ${_source_${_file}} > ${CMAKE_BINARY_DIR}/packaging/${_file}.gz
+                       DEPENDS ${_source_${_file}} VERBATIM)
     list(APPEND _gzipped ${CMAKE_BINARY_DIR}/packaging/${_file}.gz)
   endforeach()
   add_custom_target(wendrix_packaging_docs ALL DEPENDS ${_gzipped})

@@ -11,8 +11,6 @@ namespace wendrix {
 namespace {
 constexpr const char* kModule = "cbox";
 using list_messages::sendUnread;
-using list_messages::textParam;
-using list_messages::wParamOf;
 
 // A message without a Win32 name: a standard combo box gives it no meaning.
 constexpr UINT kAlignRightMessage = 0x426;
@@ -20,60 +18,31 @@ constexpr WPARAM kAlignRightParam = 0x4000;
 // The longest path the platform's directory listing writes back into its spec buffer.
 constexpr size_t kMaxPath = 260;
 
+const list_messages::ListKind& kComboBox = list_messages::kComboBoxKind;
+
 Flag comboDir(ComboBox& combo, const char* procedure, UINT flags, const std::string& fileSpec) {
-    WENDRIX_TRAP(kModule, procedure, {
-        SendMessageA(combo.hWnd(), CB_DIR, flags, textParam(fileSpec));
-    })
-    return kTrue;
+    return list_messages::listDirectory(kComboBox, procedure, combo, flags, fileSpec);
 }
 }  // namespace
 
 LONG CBoxItemIndex(ComboBox& combo, const std::string& text) {
-    LONG result = -1;
-    WENDRIX_TRAP(kModule, "CBoxItemIndex", {
-        if (text.empty()) return -1;
-        result = static_cast<LONG>(SendMessageA(combo.hWnd(), CB_FINDSTRINGEXACT,
-                                                static_cast<WPARAM>(-1),
-                                                reinterpret_cast<LPARAM>(text.c_str())));
-    })
-    return result;
+    return list_messages::itemIndex(kComboBox, "CBoxItemIndex", combo, text);
 }
 
 Flag CBoxItemDelete(ComboBox& combo, LONG index) {
-    Flag result = kFalse;
-    WENDRIX_TRAP(kModule, "CBoxItemDelete", {
-        LONG zero = 0;
-        const LRESULT left = SendMessageA(combo.hWnd(), CB_DELETESTRING, static_cast<WPARAM>(index),
-                                          reinterpret_cast<LPARAM>(&zero));
-        result = left > 0 ? kTrue : kFalse;
-    })
-    return result;
+    return list_messages::itemDelete(kComboBox, "CBoxItemDelete", combo, index);
 }
 
 short CBoxReset(ComboBox& combo) {
-    short result = -1;
-    WENDRIX_TRAP(kModule, "CBoxReset", {
-        result = list_messages::toInteger(sendUnread(combo.hWnd(), CB_RESETCONTENT, 0));
-    })
-    return result;
+    return list_messages::resetTrapped(kComboBox, "CBoxReset", combo);
 }
 
 LONG CBoxItemCount(ComboBox& combo) {
-    LONG result = -1;
-    WENDRIX_TRAP(kModule, "CBoxItemCount", {
-        result = static_cast<LONG>(sendUnread(combo.hWnd(), CB_GETCOUNT, 0));
-    })
-    return result;
+    return list_messages::itemCount(kComboBox, "CBoxItemCount", combo);
 }
 
 LONG CBoxItemSelect(ComboBox& combo, const std::string& text) {
-    LONG result = -1;
-    WENDRIX_TRAP(kModule, "CBoxItemSelect", {
-        if (text.empty()) return -1;
-        result = static_cast<LONG>(
-            SendMessageA(combo.hWnd(), CB_SELECTSTRING, wParamOf(-1), textParam(text)));
-    })
-    return result;
+    return list_messages::itemSelect(kComboBox, "CBoxItemSelect", combo, text);
 }
 
 Flag CBoxListDrives(ComboBox& combo, const std::string& fileSpec) {

@@ -1,6 +1,5 @@
 #include "controls/lbox.h"
 
-
 #include "controls/list_messages.h"
 #include "core/errors.h"
 #include "platform/forms/toolkit.h"
@@ -10,15 +9,12 @@ namespace wendrix {
 namespace {
 constexpr const char* kModule = "LBOX";
 using list_messages::sendUnread;
-using list_messages::textParam;
-using list_messages::wParamOf;
+
+const list_messages::ListKind& kListBox = list_messages::kListBoxKind;
 
 // Sends LB_DIR with the flag word and the file specification; the answer is not used.
 Flag listDir(ListBox& list, const char* procedure, UINT flags, const std::string& fileSpec) {
-    WENDRIX_TRAP(kModule, procedure, {
-        SendMessageA(list.hWnd(), LB_DIR, flags, textParam(fileSpec));
-    })
-    return kTrue;
+    return list_messages::listDirectory(kListBox, procedure, list, flags, fileSpec);
 }
 
 // Runs one step of a routine that reports nothing and skips what fails.
@@ -32,24 +28,11 @@ void skipOnError(F&& step) {
 }  // namespace
 
 LONG LBoxItemIndex(ListBox& list, const std::string& text) {
-    LONG result = -1;
-    WENDRIX_TRAP(kModule, "LBoxItemIndex", {
-        if (text.empty()) return -1;
-        result = static_cast<LONG>(
-            SendMessageA(list.hWnd(), LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), textParam(text)));
-    })
-    return result;
+    return list_messages::itemIndex(kListBox, "LBoxItemIndex", list, text);
 }
 
 Flag LBoxItemDelete(ListBox& list, LONG index) {
-    Flag result = kFalse;
-    WENDRIX_TRAP(kModule, "LBoxItemDelete", {
-        LONG zero = 0;
-        const LRESULT left = SendMessageA(list.hWnd(), LB_DELETESTRING, static_cast<WPARAM>(index),
-                                          reinterpret_cast<LPARAM>(&zero));
-        result = left > 0 ? kTrue : kFalse;
-    })
-    return result;
+    return list_messages::itemDelete(kListBox, "LBoxItemDelete", list, index);
 }
 
 Flag LBoxItemAdd(ListBox& list, const std::string& text, short index) {
@@ -76,16 +59,10 @@ Flag LBoxHorizScrollBarAdd(ListBox& list, float factor) {
     return result;
 }
 
-short LBoxReset(ListBox& list) {
-    return list_messages::toInteger(sendUnread(list.hWnd(), LB_RESETCONTENT, 0));
-}
+short LBoxReset(ListBox& list) { return list_messages::reset(kListBox, list); }
 
 LONG LBoxItemCount(ListBox& list) {
-    LONG result = -1;
-    WENDRIX_TRAP(kModule, "LBoxItemCount", {
-        result = static_cast<LONG>(sendUnread(list.hWnd(), LB_GETCOUNT, 0));
-    })
-    return result;
+    return list_messages::itemCount(kListBox, "LBoxItemCount", list);
 }
 
 short LBoxTopIndexGet(ListBox& list) {
@@ -97,13 +74,7 @@ short LBoxTopIndexGet(ListBox& list) {
 }
 
 LONG LBoxItemSelect(ListBox& list, const std::string& text) {
-    LONG result = -1;
-    WENDRIX_TRAP(kModule, "LBoxItemSelect", {
-        if (text.empty()) return -1;
-        result = static_cast<LONG>(
-            SendMessageA(list.hWnd(), LB_SELECTSTRING, wParamOf(-1), textParam(text)));
-    })
-    return result;
+    return list_messages::itemSelect(kListBox, "LBoxItemSelect", list, text);
 }
 
 Flag LBoxListDrives(ListBox& list, const std::string& fileSpec) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/errors.h"
 #include "platform/winsys/winapi.h"
 
 namespace wendrix::list_messages {
@@ -51,6 +52,70 @@ void addArray(ListControl& list, UINT addMessage, const VbArray& texts) {
     for (LONG index = 0; index <= upper; ++index)
         SendMessageA(list.hWnd(), addMessage, 0, textParam(texts[index]));
     SendMessageA(list.hWnd(), WM_SETREDRAW, wParamOf(-1), 0);
+}
+
+const ListKind kListBoxKind{"LBOX",          LB_FINDSTRINGEXACT, LB_DELETESTRING, LB_SELECTSTRING,
+                             LB_GETCOUNT,     LB_RESETCONTENT,    LB_DIR};
+const ListKind kComboBoxKind{"cbox",          CB_FINDSTRINGEXACT, CB_DELETESTRING, CB_SELECTSTRING,
+                              CB_GETCOUNT,     CB_RESETCONTENT,    CB_DIR};
+
+LONG itemIndex(const ListKind& kind, const char* procedure, ListControl& list,
+               const std::string& text) {
+    LONG result = -1;
+    WENDRIX_TRAP(kind.module, procedure, {
+        if (text.empty()) return -1;
+        result = static_cast<LONG>(SendMessageA(list.hWnd(), kind.findStringExact,
+                                                static_cast<WPARAM>(-1), textParam(text)));
+    })
+    return result;
+}
+
+Flag itemDelete(const ListKind& kind, const char* procedure, ListControl& list, LONG index) {
+    Flag result = kFalse;
+    WENDRIX_TRAP(kind.module, procedure, {
+        LONG zero = 0;
+        const LRESULT left = SendMessageA(list.hWnd(), kind.deleteString,
+                                          static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&zero));
+        result = left > 0 ? kTrue : kFalse;
+    })
+    return result;
+}
+
+LONG itemSelect(const ListKind& kind, const char* procedure, ListControl& list,
+                const std::string& text) {
+    LONG result = -1;
+    WENDRIX_TRAP(kind.module, procedure, {
+        if (text.empty()) return -1;
+        result = static_cast<LONG>(
+            SendMessageA(list.hWnd(), kind.selectString, wParamOf(-1), textParam(text)));
+    })
+    return result;
+}
+
+LONG itemCount(const ListKind& kind, const char* procedure, ListControl& list) {
+    LONG result = -1;
+    WENDRIX_TRAP(kind.module, procedure, {
+        result = static_cast<LONG>(sendUnread(list.hWnd(), kind.getCount, 0));
+    })
+    return result;
+}
+
+short reset(const ListKind& kind, ListControl& list) {
+    return toInteger(sendUnread(list.hWnd(), kind.resetContent, 0));
+}
+
+short resetTrapped(const ListKind& kind, const char* procedure, ListControl& list) {
+    short result = -1;
+    WENDRIX_TRAP(kind.module, procedure, { result = reset(kind, list); })
+    return result;
+}
+
+Flag listDirectory(const ListKind& kind, const char* procedure, ListControl& list, UINT flags,
+                   const std::string& fileSpec) {
+    WENDRIX_TRAP(kind.module, procedure, {
+        SendMessageA(list.hWnd(), kind.dir, flags, textParam(fileSpec));
+    })
+    return kTrue;
 }
 
 }  // namespace wendrix::list_messages

@@ -1,5 +1,7 @@
 // What the list box and combo box routines share: the message arguments they pass, the
-// conversion of an answer to a 16-bit result, the file flag word, and filling from an array.
+// conversion of an answer to a 16-bit result, the file flag word, filling from an array, and
+// the routines that are the same for both but for their messages (find, delete, select,
+// count, reset, list a directory).
 #pragma once
 
 #include <string>
@@ -31,5 +33,34 @@ UINT fileFlags(Flag archive, Flag hidden, Flag readOnly, Flag system);
 // (LB_ADDSTRING or CB_ADDSTRING), with repainting switched off for the loop. An error
 // raises and leaves repainting off.
 void addArray(ListControl& list, UINT addMessage, const VbArray& texts);
+
+// One kind of list: its library's source name in error reports and its messages.
+struct ListKind {
+    const char* module;
+    UINT findStringExact, deleteString, selectString, getCount, resetContent, dir;
+};
+extern const ListKind kListBoxKind;   // "LBOX", the LB_ messages
+extern const ListKind kComboBoxKind;  // "cbox", the CB_ messages
+
+// Each routine below traps its run-time errors, reports them as the kind's module and the
+// given procedure, and then gives the default result named.
+
+// The index of the item that equals `text` (letter case ignored); -1 for "" or none.
+LONG itemIndex(const ListKind& kind, const char* procedure, ListControl& list,
+               const std::string& text);
+// Deletes the item at `index`: true when items are left afterwards; default false.
+Flag itemDelete(const ListKind& kind, const char* procedure, ListControl& list, LONG index);
+// Selects the first item that starts with `text`: its index; -1 for "" or none.
+LONG itemSelect(const ListKind& kind, const char* procedure, ListControl& list,
+                const std::string& text);
+// The number of items; default -1.
+LONG itemCount(const ListKind& kind, const char* procedure, ListControl& list);
+// Empties the list: the answer as an Integer. Without a trap: an error goes to the caller.
+short reset(const ListKind& kind, ListControl& list);
+// Empties the list, trapped; default -1.
+short resetTrapped(const ListKind& kind, const char* procedure, ListControl& list);
+// Lists the files matching `fileSpec` by the DDL_ flags; true, after an error too.
+Flag listDirectory(const ListKind& kind, const char* procedure, ListControl& list, UINT flags,
+                   const std::string& fileSpec);
 
 }  // namespace wendrix::list_messages

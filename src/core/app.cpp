@@ -53,7 +53,7 @@ void Main() {
     }
 }
 
-void AppExit() {
+void AppExit(int exitStatus) {
     // The main window's unload sequence calls back in here; the outer call ends the process.
     static int depth = 0;
     struct Depth {
@@ -70,7 +70,14 @@ void AppExit() {
         ErrReport("HIDETASK", "AppExit", e.number(), e.description());
     }
     if (hasToolkit()) toolkit().quit();
-    endProcess(0);
+    endProcess(exitStatus);
+}
+
+void RunUntilExit() {
+    toolkit().runEventLoop();
+    // The loop ended without AppExit: the desktop session is ending (the session manager's
+    // end leaves the loop). The program ends the one way it always does.
+    AppExit();
 }
 
 }  // namespace wendrix

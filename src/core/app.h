@@ -13,8 +13,12 @@ class FrmMain;
 // (modeless; the caller then runs the event loop) or runs the AutoHide pass and ends.
 void Main();
 
-// Closes the main window if it is open and not already closing, then ends the process.
-void AppExit();
+// Closes the main window if it is open and not already closing, then ends the process with
+// the exit status (0 but for a program ended by the loss of its display).
+void AppExit(int exitStatus = 0);
+
+// Runs the event loop; when it ends on its own (the session ends), ends through AppExit.
+void RunUntilExit();
 
 // The main window while it is open (null otherwise).
 FrmMain* mainWindow();

@@ -1,6 +1,14 @@
 #include "core/test_reset.h"
 
 #include "core/app.h"
+#include "core/process_state.h"
+#include "platform/errors/faults.h"
+#include "platform/forms/forms.h"
+#include "platform/forms/toolkit.h"
+#include "platform/os/app_info.h"
+#include "platform/profile/profile_api.h"
+#include "platform/winsys/window_system.h"
+#include "settings/ini_file.h"
 #include "settings/settings.h"
 #include "system/system.h"
 
@@ -10,6 +18,19 @@ void resetProgramState() {
     releaseMainWindow();
     SystemTaskbarForget();
     OptionCacheReset();
+}
+
+void resetProcessState() {
+    resetProgramState();
+    gIniFile.clear();
+    faults::clear();
+    setUnhandledErrorHandler(nullptr);
+    App() = AppInfo{};
+    clockNow = localTimeNow;
+    endProcess = endProcessAtOnce;
+    setProfileApi(nullptr);
+    setToolkit(nullptr);
+    setWindowSystem(nullptr);
 }
 
 }  // namespace wendrix

@@ -5,6 +5,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/win32/win32_profile.h"
+#include "platform/win32/win32_text.h"
 #else
 #include "platform/profile/profile_document.h"
 #include "platform/profile/profile_engine.h"
@@ -27,10 +30,12 @@ bool storable(const std::string& key, const std::string& value) {
            key.find('=') == std::string::npos && key.front() != ';' && key.front() != '[';
 }
 
-// The real profile API replaces a section's keys in one call, and removes a section in one.
+// The real profile API replaces a section's keys in one call, and removes a section in one;
+// the wide calls, so that a title in any script is stored exactly.
 bool replaceSection(const std::string& file, const std::string& section, const Entries& entries) {
     if (entries.empty())
-        return ::WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, file.c_str()) != 0;
+        return ::WritePrivateProfileStringW(win32::wide(section).c_str(), nullptr, nullptr,
+                                            win32::wide(file).c_str()) != 0;
     std::string block;  // "key=value\0" for each entry, then one more NUL
     for (const auto& [key, value] : entries) {
         if (!storable(key, value)) return false;
@@ -38,7 +43,7 @@ bool replaceSection(const std::string& file, const std::string& section, const E
         block += '\0';
     }
     block += '\0';
-    return ::WritePrivateProfileSectionA(section.c_str(), block.c_str(), file.c_str()) != 0;
+    return win32::writePrivateProfileSection(section, block, file) != 0;
 }
 
 #else

@@ -15,6 +15,16 @@ namespace {
 // The title between double-quote characters, as the messages name it.
 std::string quoted(const std::string& title) { return "\"" + title + "\""; }
 
+// Whether the last ShowWindow was refused because the window belongs to a program with
+// higher rights than ours (a program run as administrator, seen from a normal one).
+bool refused() { return GetLastError() == ERROR_ACCESS_DENIED; }
+
+void tellRefused(const std::string& title, const char* what, const std::string& caption) {
+    MsgBox("The task " + quoted(title) + " belongs to a program with higher rights and could not be " +
+               what + ".",
+           MB_ICONWARNING | MB_OK, caption);
+}
+
 void rebuildAndRefocus(short mode) {
     TaskListGenerate(mode);
     if (FrmMain* main = mainWindow()) main->activate();
@@ -36,15 +46,22 @@ void TaskHideUnhide(const std::string& title, Flag hide, Flag quiet, TaskView* v
         bool ask = title == "Program Manager";
         bool go = !ask || MsgBox("WARNING!  Are you sure you want to hide the Program Manager?",
                                  MB_YESNO | MB_ICONWARNING, caption) != IDNO;
-        if (go && HideWindow(title, kTrue, view) == 0) {
-            MsgBox("The task " + quoted(title) + " could not be found or is already hidden.",
-                   MB_ICONWARNING | MB_OK, caption);
+        if (go) {
+            SetLastError(0);
+            if (HideWindow(title, kTrue, view) == 0) {
+                if (refused()) tellRefused(title, "hidden", caption);
+                else MsgBox("The task " + quoted(title) + " could not be found or is already hidden.",
+                            MB_ICONWARNING | MB_OK, caption);
+            }
         }
         if (quiet != -1) rebuildAndRefocus(TASKS_VISIBLE);
     } else {
+        SetLastError(0);
         if (HideWindow(title, kFalse, view) != 0) {
             MsgBox("The task " + quoted(title) + " is already visible.",
                    MB_ICONINFORMATION | MB_OK, caption);
+        } else if (refused()) {
+            tellRefused(title, "shown", caption);
         }
         if (quiet != -1) rebuildAndRefocus(TASKS_HIDDEN);
     }

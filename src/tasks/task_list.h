@@ -13,7 +13,15 @@ constexpr short TASKS_ALL = 3;
 
 // Adds the title of every titled top-level window that fits the mode to `list` (a list box
 // or a combo box), walking from the top of the Z order. Reports as "system".
+// The hidden tasks are only the windows that would have a taskbar button if they were
+// visible (see IsTaskbarWindow); the visible ones and TASKS_ALL take every titled window.
 void SystemTaskList(Form& form, ListControl& list, short mode);
+
+// Whether the taskbar gives the window a button when it is visible: an application window
+// (WS_EX_APPWINDOW) always; otherwise a window that no other window owns and that is not a
+// tool window. A disabled pop-up without a title bar (the input method's "Default IME"
+// windows, owned on Windows, unowned under Wine) is never one.
+bool IsTaskbarWindow(HWND hwnd);
 
 // Rebuilds the main window's list for a mode (0 to 2; anything else does nothing).
 void TaskListGenerate(short mode);

@@ -8,10 +8,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 #include <fstream>
 
+#include "platform/qt/qt_convert.h"
 #include "platform/winsys/win_constants.h"
 #include "qt_fixture.h"
 
@@ -19,6 +21,26 @@ namespace wendrix {
 namespace {
 
 class QtFacilitiesTest : public testing::QtTest {};
+
+// Where a message box may wrap its text: the line-break opportunities of the text it shows.
+QStringList wrapPieces(const QString& shown) {
+    QStringList pieces;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, shown);
+    qsizetype from = 0;
+    while (finder.toNextBoundary() != -1) {
+        pieces << shown.mid(from, finder.position() - from).remove(QChar(0x2060));
+        from = finder.position();
+    }
+    return pieces;
+}
+
+TEST_F(QtFacilitiesTest, MessageTextNeverWrapsASwitchAfterItsSlash) {
+    QString shown = qt::messageText("the parameter \"/autohide\" or /? (see /usr/share)");
+    EXPECT_EQ(shown.remove(QChar(0x2060)), "the parameter \"/autohide\" or /? (see /usr/share)");
+    const QStringList pieces = wrapPieces(qt::messageText("the parameter \"/autohide\" or /usr"));
+    for (const QString& piece : pieces) EXPECT_FALSE(piece.endsWith('/')) << piece.toStdString();
+    EXPECT_TRUE(pieces.contains("\"/autohide\" ")) << pieces.join('|').toStdString();
+}
 
 TEST_F(QtFacilitiesTest, MessageBoxShowsTheStyleAndReturnsTheAnswer) {
     struct Case {

@@ -2,6 +2,10 @@
 // through its real widgets, with the model and the widgets agreeing.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
+#include <QTimer>
+
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
@@ -10,6 +14,7 @@
 #include <QTest>
 
 #include "core/app.h"
+#include "platform/winsys/win_constants.h"
 #include "qt_fixture.h"
 #include "ui/main/frm_main.h"
 
@@ -88,7 +93,13 @@ TEST_F(QtMainWindowTest, OpensWithTheCaptionLabelListAndMenus) {
         EXPECT_EQ(column, row.shortcutColumn);
         EXPECT_EQ(a->shortcutContext(), Qt::WindowShortcut);
     }
-    EXPECT_TRUE(action(main().mnuEditSep1)->isSeparator());
+    // Separators are lines without text, in every menu.
+    for (const MenuItem* sep : {&main().mnuEditSep1, &main().mnuEditSep2, &main().mnuViewSep1,
+                                &main().mnuViewSep2, &main().mnuOptionsSep1}) {
+        SCOPED_TRACE(sep->name());
+        EXPECT_TRUE(action(*sep)->isSeparator());
+        EXPECT_TRUE(action(*sep)->text().isEmpty());
+    }
     EXPECT_TRUE(action(main().mnuViewVisibleTasks)->isChecked());
     EXPECT_FALSE(action(main().mnuViewHiddenTasks)->isChecked());
     EXPECT_FALSE(widget<QPushButton>(main().cmdHideTask)->isEnabled());
@@ -115,6 +126,31 @@ TEST_F(QtMainWindowTest, F5RebuildsTheList) {
     QTest::keyClick(list, Qt::Key_F5);
     EXPECT_EQ(shown(), (QStringList{"Browser", "Calculator", "Notepad"}));
     EXPECT_EQ(widget<QLabel>(main().lblTasks)->text(), "(Tasks: 3)");
+}
+
+TEST_F(QtMainWindowTest, ATitlesControlCharactersShowAsSpacesAndItStillHides) {
+    const HWND twoLines = desk->addWindow("two\nlines\tand a tab");
+    QTest::keyClick(list, Qt::Key_F5);
+    EXPECT_EQ(shown(), (QStringList{"Calculator", "Notepad", "two lines and a tab"}));
+    clickItem("two lines and a tab");
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_FALSE(desk->IsWindowVisible(twoLines));
+}
+
+// "&Help" and "&Hide Task" share the letter: Alt+H opens the menu, the first time already.
+TEST_F(QtMainWindowTest, AMenusAccessKeyComesBeforeAButtonsWithTheSameLetter) {
+    clickItem("Notepad");
+    ASSERT_TRUE(widget<QPushButton>(main().cmdHideTask)->isEnabled());
+    QTest::keyClick(list, Qt::Key_H, Qt::AltModifier);
+    auto* bar = window(main())->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->activeAction(), action(main().mnuHelp));
+    EXPECT_TRUE(desk->IsWindowVisible(notepad));
+    QTest::keyClick(bar, Qt::Key_Escape);
+    QTest::keyClick(bar, Qt::Key_Escape);
+    // A letter no menu has stays the button's: Alt+U is Unhide Task's (disabled here).
+    QTest::keyClick(list, Qt::Key_U, Qt::AltModifier);
+    EXPECT_EQ(bar->activeAction(), nullptr);
 }
 
 // Del is the Hide Task item's shortcut even while the list has the focus; Ctrl+C copies.
@@ -195,6 +231,41 @@ TEST_F(QtMainWindowTest, ResizingTheWindowLaysTheControlsOut) {
     // The outer size is the widget's with the menu bar (and no frame, offscreen).
     EXPECT_EQ(main().width(), w->frameGeometry().width() * s.twipsPerPixelX);
     EXPECT_EQ(main().clientHeight(), (w->height() - w->findChild<QMenuBar*>()->height()) * s.twipsPerPixelY);
+}
+
+// The session manager's end (Qt sends the application a Quit event) leaves the event loop:
+// the main window unloads and saves its settings, once, and the program ends.
+TEST_F(QtMainWindowTest, TheSessionsEndUnloadsAndSavesOnce) {
+    int unloads = 0;
+    auto unload = main().onUnload;
+    main().onUnload = [&] {
+        ++unloads;
+        unload();
+    };
+    main().move(1500, 1800, 6000, 4000);
+    QTimer::singleShot(0, [] {
+        QEvent quit(QEvent::Quit);
+        QGuiApplication::sendEvent(qApp, &quit);
+    });
+    RunUntilExit();
+    EXPECT_EQ(unloads, 1);
+    EXPECT_EQ(mainWindow(), nullptr);
+    EXPECT_GE(exitCalls, 1);
+    EXPECT_EQ(lastExitCode, 0);
+    EXPECT_NE(readIni().find("WinMain=1500, 1800, 6000, 4000"), std::string::npos) << readIni();
+}
+
+// A display lost under the program: the renderer lets go of every widget, and the unload
+// still saves the last geometry the model knew; a message goes to the standard error.
+TEST_F(QtMainWindowTest, DetachedFromTheDisplayTheUnloadSavesWithoutWidgets) {
+    main().move(1500, 1800, 6000, 4000);
+    kit->detachFromDisplay();
+    EXPECT_EQ(kit->formWidget(main()), nullptr);
+    EXPECT_EQ(kit->messageBox("gone", MB_OK, "Caption"), IDOK);
+    AppExit(1);
+    EXPECT_EQ(mainWindow(), nullptr);
+    EXPECT_EQ(lastExitCode, 1);
+    EXPECT_NE(readIni().find("WinMain=1500, 1800, 6000, 4000"), std::string::npos) << readIni();
 }
 
 TEST_F(QtMainWindowTest, TheCloseButtonRunsTheUnloadSequence) {

@@ -17,7 +17,7 @@
 namespace wendrix::testing {
 
 void DesktopTest::SetUp() {
-    faults::clear();
+    resetProcessState();
     desk = std::make_shared<SimDesktop>();
     ui = std::make_shared<HeadlessToolkit>();
     setWindowSystem(desk);
@@ -51,16 +51,11 @@ void DesktopTest::SetUp() {
         ++exitCalls;
         lastExitCode = code;
     };
-    resetProgramState();
     gIniFile = IniFilePath(app.path, app.exeName);
 }
 
 void DesktopTest::TearDown() {
-    resetProgramState();
-    faults::clear();
-    setProfileApi(nullptr);
-    setToolkit(nullptr);
-    setWindowSystem(nullptr);
+    resetProcessState();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

@@ -46,6 +46,9 @@ protected:
     }
 };
 
+// What the running program is: the label names its own word size.
+const std::string kWordSize = sizeof(void*) == 8 ? "(64-bit)" : "(32-bit)";
+
 bool samePixels(const std::optional<Picture>& a, const std::optional<Picture>& b) {
     return a && b && a->width == b->width && a->height == b->height && a->pixels == b->pixels;
 }
@@ -85,7 +88,7 @@ TEST_F(AboutTest, Design) {
     }
     EXPECT_EQ(box.lblTitle.caption(), "title");
     EXPECT_EQ(box.lblVersion.caption(), "version");
-    EXPECT_EQ(box.lblAPI.caption(), "(32-bit)");
+    EXPECT_EQ(box.lblAPI.caption(), kWordSize);
     EXPECT_EQ(box.lblCopyright.caption(), "copyright");
     EXPECT_EQ(box.lblTrademark.caption(), "trademark");
     EXPECT_TRUE(box.imgAppIcon.stretch());
@@ -115,7 +118,7 @@ TEST_F(AboutTest, LoadShowsTheApplicationBesideTheMainWindowsIcon) {
 
     const Seen seen = showAbout();
     EXPECT_EQ(seen.texts, (Texts{"About Ketravo Wendrix", "Ketravo Wendrix", "Version 1.30",
-                                 "(32-bit)", "Copyright line", "Trademark line"}));
+                                 kWordSize, "Copyright line", "Trademark line"}));
     EXPECT_TRUE(samePixels(seen.icon, main.icon()));
     // Centred on the main window.
     FrmAboutApp sized;
@@ -184,11 +187,11 @@ TEST_F(AboutTest, LoadErrorLeavesTheRestAtTheDesignTexts) {
         Texts expected;
         bool icon;
     } cases[] = {
-        {0, {"About", "title", "version", "(32-bit)", "copyright", "trademark"}, false},
-        {1, {"About Ketravo Wendrix", "title", "version", "(32-bit)", "copyright", "trademark"}, false},
-        {2, {"About Ketravo Wendrix", "Ketravo Wendrix", "version", "(32-bit)", "copyright", "trademark"}, true},
-        {3, {"About Ketravo Wendrix", "Ketravo Wendrix", "Version 1.30", "(32-bit)", "copyright", "trademark"}, true},
-        {4, {"About Ketravo Wendrix", "Ketravo Wendrix", "Version 1.30", "(32-bit)", "Copyright line", "trademark"}, true},
+        {0, {"About", "title", "version", kWordSize, "copyright", "trademark"}, false},
+        {1, {"About Ketravo Wendrix", "title", "version", kWordSize, "copyright", "trademark"}, false},
+        {2, {"About Ketravo Wendrix", "Ketravo Wendrix", "version", kWordSize, "copyright", "trademark"}, true},
+        {3, {"About Ketravo Wendrix", "Ketravo Wendrix", "Version 1.30", kWordSize, "copyright", "trademark"}, true},
+        {4, {"About Ketravo Wendrix", "Ketravo Wendrix", "Version 1.30", kWordSize, "Copyright line", "trademark"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.readsBeforeTheFault);

@@ -448,10 +448,20 @@ TEST_F(AutoHideSetupTest, ASettingsFileThatCannotBeWrittenIsToldAndNothingIsLost
 TEST_F(AutoHideSetupTest, HowToExplainsTheSwitch) {
     openSetup([&](FrmAutoHideSetup& d) { d.cmdHowTo.userClick(); });
     ASSERT_EQ(boxes().size(), 1u);
+#ifdef _WIN32
     EXPECT_EQ(boxes()[0].text,
               "To use the AutoHide feature of Ketravo Wendrix enter the parameter \"/autohide\" on the "
               "command line (without the quotes). A shortcut to the program may be placed in the "
               "Startup folder or where ever you choose.");
+#else
+    // On Linux, log-in start-up is the autostart folder, and the package ships the example.
+    EXPECT_EQ(boxes()[0].text,
+              "To use the AutoHide feature of Ketravo Wendrix start it with the parameter "
+              "\"/autohide\" (without the quotes): wendrix /autohide. To run it at every log-in, "
+              "copy the example /usr/share/doc/wendrix/examples/wendrix-autohide.desktop into "
+              "your autostart folder, ~/.config/autostart.");
+    EXPECT_EQ(boxes()[0].text.find("Startup folder"), std::string::npos);
+#endif
     EXPECT_EQ(boxes()[0].style, MB_ICONINFORMATION | MB_OK);
     EXPECT_EQ(boxes()[0].caption, "How To Use AutoHide");
 }

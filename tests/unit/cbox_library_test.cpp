@@ -79,7 +79,7 @@ TEST_F(CBoxLibraryTest, TrappedErrorsAreReportedAndGiveTheDefaultResult) {
     const VbArray texts({"x"});
     struct Case {
         const char* routine;
-        const char* op;
+        faults::Op op;
         std::function<LRESULT()> call;
         LRESULT result;
     } cases[] = {
@@ -202,7 +202,7 @@ TEST_F(CBoxLibraryTest, SortOrdersByCharacterCode) {
 
 TEST_F(CBoxLibraryTest, SortStopsAtTheFirstErrorWithTheHourglassLeft) {
     const Texts texts = {"d", "b", "e", "a", "c", "f"};
-    struct Case { const char* what; const char* op; int count; int skip; } cases[] = {
+    struct Case { const char* what; faults::Op op; int count; int skip; } cases[] = {
         {"a read, and every later one", "List", 1000000, 3},
         {"the second write of an exchange", "SetList", 1, 1},
     };

@@ -199,7 +199,7 @@ TEST_F(IniCallsTest, WinReadIntTakesSixteenBits) {
 
 TEST_F(IniCallsTest, TrappedErrorsAreReportedAndGiveTheDefaultResult) {
     struct Case {
-        const char* failing;
+        faults::Op failing;
         std::function<bool()> runAndCheckResult;
         std::vector<std::string> reports;
     } cases[] = {

@@ -299,7 +299,7 @@ TEST_F(LBoxLibraryTest, SortAgreesWithStdSortAndKeepsItsStacksLogarithmic) {
 
 TEST_F(LBoxLibraryTest, SortSkipsAFailingStepAndGoesOn) {
     const Texts texts = {"d", "b", "e", "a", "c", "f"};
-    struct Case { const char* what; const char* op; int count; int skip; size_t reports; } cases[] = {
+    struct Case { const char* what; faults::Op op; int count; int skip; size_t reports; } cases[] = {
         {"a read", "List", 1, 3, 1},
         {"the second write of an exchange", "SetList", 1, 1, 1},
         {"the list cannot be read at all: it gives up", "List", 1000000, 0, 2},

@@ -117,6 +117,22 @@ TEST_F(LifecycleTest, ClosingMinimizedSavesAlwaysOnTopButNotThePosition) {
     EXPECT_EQ(stored("Settings", "WinMain"), "300, 200, 5000, 4000");
 }
 
+TEST_F(LifecycleTest, ASaveThatFailsAtExitIsToldNamingTheFile) {
+    start();
+    clearBoxes();
+    // Something the settings engine cannot write in the file's place (as on a full disk or
+    // in a folder nobody may write, the write fails and the old content stays).
+    std::filesystem::create_directories(gIniFile);
+    main().userClose();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "The settings could not be saved to " + gIniFile +
+                                   ". The settings file is left as it was.");
+    EXPECT_EQ(boxes()[0].style, static_cast<UINT>(MB_ICONERROR | MB_OK));
+    EXPECT_EQ(boxes()[0].caption, "Ketravo Wendrix");
+    EXPECT_EQ(exitCalls, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(gIniFile));
+}
+
 TEST_F(LifecycleTest, WithSaveSettingsOffClosingWritesNothing) {
     const std::string ini = "[Options]\r\nSaveSettings=0\r\nAlwaysOnTop=1\r\n";
     writeIni(ini);

@@ -14,6 +14,13 @@
 namespace wendrix {
 namespace {
 
+// Copied text ends its lines as the platform's text does: CR LF on Windows, LF on Linux.
+#ifdef _WIN32
+const std::string kEnd = "\r\n";
+#else
+const std::string kEnd = "\n";
+#endif
+
 class MainCommandsTest : public testing::DesktopTest {
 protected:
     FrmMain& main() { return *mainWindow(); }
@@ -26,11 +33,11 @@ protected:
         EXPECT_TRUE(main().userKey('C', true));
         return ui->clipboard;
     }
-    // The clipboard text cut at each CRLF; the last element is what follows the last one.
+    // The clipboard text cut at each line end; the last element is what follows the last one.
     static std::vector<std::string> lines(const std::string& text) {
         std::vector<std::string> out;
         size_t from = 0;
-        for (size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
+        for (size_t at; (at = text.find(kEnd, from)) != std::string::npos; from = at + kEnd.size())
             out.push_back(text.substr(from, at - from));
         out.push_back(text.substr(from));
         return out;
@@ -45,11 +52,23 @@ TEST_F(MainCommandsTest, CopiesTheListShownAsNumberedLines) {
     startMain();
     desk->addWindow("Arrived Later");  // not in the list until it is rebuilt
     EXPECT_EQ(copyList(),
-              "Ketravo Wendrix - Visible Task List\r\n"
-              "-----------------------------------\r\n"
-              "1. Calculator\r\n"
-              "2. Notepad\r\n");
+              "Ketravo Wendrix - Visible Task List" + kEnd +
+              "-----------------------------------" + kEnd +
+              "1. Calculator" + kEnd +
+              "2. Notepad" + kEnd);
     EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(MainCommandsTest, ControlCharactersInATitleAreSpacesInTheCopy) {
+    desk->addWindow("two\r\nlines");
+    desk->addWindow("tab\there\x7f");
+    startMain();
+    const auto got = lines(copyList());
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[2], "1. tab here ");
+    EXPECT_EQ(got[3], "2. two  lines");
+    // The list itself keeps the real titles, so that the commands find the windows.
+    EXPECT_EQ(main().lstTaskList.list(1), "two\r\nlines");
 }
 
 TEST_F(MainCommandsTest, TenthLineIsNotPadded) {
@@ -65,8 +84,8 @@ TEST_F(MainCommandsTest, TenthLineIsNotPadded) {
 
 TEST_F(MainCommandsTest, EmptyListGivesHeadingAndDashesOnly) {
     startMain();
-    EXPECT_EQ(copyList(), "Ketravo Wendrix - Visible Task List\r\n"
-                          "-----------------------------------\r\n");
+    EXPECT_EQ(copyList(), "Ketravo Wendrix - Visible Task List" + kEnd +
+                          "-----------------------------------" + kEnd);
 }
 
 TEST_F(MainCommandsTest, HiddenViewHasItsOwnHeading) {

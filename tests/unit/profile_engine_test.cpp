@@ -281,6 +281,29 @@ TEST_F(ProfileEngineTest, ReplacesTheFileKeepingItsModeAndLinks) {
     ASSERT_EQ(::lstat(link.c_str(), &l), 0);
     EXPECT_TRUE(S_ISLNK(l.st_mode));
     EXPECT_EQ(readBytes(file), "[A]\r\nx=3\r\n");
+
+    // A link whose target does not exist yet, absolute or relative (and through a second
+    // link): the write creates the target and the links stay links.
+    std::filesystem::create_directories(dir / "real");
+    const struct {
+        std::string target;
+        std::string created;
+    } dangling[] = {
+        {(dir / "real" / "absolute.ini").string(), (dir / "real" / "absolute.ini").string()},
+        {"real/relative.ini", (dir / "real" / "relative.ini").string()},
+        {"second-link.ini", (dir / "real" / "through.ini").string()},
+    };
+    ASSERT_EQ(::symlink("real/through.ini", (dir / "second-link.ini").c_str()), 0);
+    for (const auto& d : dangling) {
+        SCOPED_TRACE(d.target);
+        const std::string dlink = (dir / "dangling.ini").string();
+        ::unlink(dlink.c_str());
+        ASSERT_EQ(::symlink(d.target.c_str(), dlink.c_str()), 0);
+        EXPECT_EQ(engine->WritePrivateProfileStringA("B", "y", "4", dlink.c_str()), 1);
+        ASSERT_EQ(::lstat(dlink.c_str(), &l), 0);
+        EXPECT_TRUE(S_ISLNK(l.st_mode));
+        EXPECT_EQ(readBytes(d.created), "[B]\r\ny=4\r\n");
+    }
 }
 
 TEST_F(ProfileEngineTest, NewFilesTakeTheUmask) {

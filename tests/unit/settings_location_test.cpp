@@ -9,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <functional>
 #include <optional>
 
+#include "platform/os/install_location.h"
 #include "settings/settings_location.h"
 #include "settings_test_support.h"
 
@@ -113,6 +116,49 @@ TEST_F(SettingsLocationTest, NoConfigurationFolderKeepsTheFileBesideTheProgram) 
     const std::string unusable = (dir / "plain" / "wendrix.INI").string();
     writeBytes(dir / "plain", "x");
     EXPECT_EQ(SettingsFileLocation(unusable), unusable);
+}
+
+TEST_F(SettingsLocationTest, AnInstalledProgramKeepsEveryUsersSettingsInTheirOwnFolder) {
+    // Even where the program's folder is writable (root), and a file stands beside it: that
+    // file is nobody's to copy, and nothing is made beside the program.
+    writeBytes(beside, "[AutoHide]\r\nProgram1=Root's window\r\n");
+    EXPECT_EQ(SettingsFileLocation(beside, true), perUser);
+    EXPECT_TRUE(std::filesystem::is_directory(config / "wendrix"));
+    EXPECT_FALSE(std::filesystem::exists(perUser));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(app), {}), 1);
+    EXPECT_EQ(readBytes(beside), "[AutoHide]\r\nProgram1=Root's window\r\n");
+}
+
+TEST_F(SettingsLocationTest, SystemFoldersAreThoseAPackageManagerInstallsInto) {
+    namespace fs = std::filesystem;
+    for (const char* made : {"usr/bin", "usrlocal", "opt/tool/bin", "own/bin"}) fs::create_directories(dir / made);
+    fs::create_directory_symlink(dir / "usr" / "bin", dir / "linked");
+    const std::vector<std::string> roots = {(dir / "usr").string(), (dir / "opt").string()};
+    const struct {
+        fs::path folder;
+        bool system;
+    } cases[] = {
+        {dir / "usr" / "bin", true},  {dir / "usr", true},
+        {dir / "usrlocal", false},    {dir / "opt" / "tool" / "bin", true},
+        {dir / "linked", true},       {dir / "own" / "bin", false},
+        {dir / "usr" / "bin" / ".." / ".." / "own", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(IsSystemProgramFolder(c.folder.string(), roots), c.system);
+    }
+    for (const char* installed : {"/usr/bin", "/usr/local/bin", "/opt/wendrix", "/bin", "/snap/wendrix/1/usr/bin"})
+        EXPECT_TRUE(IsSystemProgramFolder(installed)) << installed;
+    EXPECT_FALSE(IsSystemProgramFolder(app.string()));
+    EXPECT_FALSE(IsSystemProgramFolder("/home/someone/wendrix"));
+}
+
+TEST_F(SettingsLocationTest, WritabilityIsAskedOfTheSystemWithoutAProbeFile) {
+    // Making and removing a file would change the folder's modification time.
+    const auto before = std::filesystem::last_write_time(app) - std::chrono::hours(1);
+    std::filesystem::last_write_time(app, before);
+    EXPECT_EQ(SettingsFileLocation(beside), beside);
+    EXPECT_EQ(std::filesystem::last_write_time(app), before);
 }
 
 }  // namespace

@@ -133,6 +133,35 @@ TEST_F(TaskCommandsTest, UnhidingClosedOrVisibleWindows) {
     EXPECT_TRUE(boxes().empty());
 }
 
+// A window of a program with higher rights refuses ShowWindow with access denied: the user
+// is told so, not that the window is missing.
+TEST_F(TaskCommandsTest, AWindowOfAProgramWithHigherRightsIsNamedAsSuch) {
+    desk->window(notepad)->higherRights = true;
+    desk->window(hidden)->higherRights = true;
+    select("Notepad");
+    main().cmdHideTask.userClick();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text,
+              "The task \"Notepad\" belongs to a program with higher rights and could not be hidden.");
+    EXPECT_EQ(boxes()[0].style, 48u);
+    EXPECT_EQ(boxes()[0].caption, "Ketravo Wendrix");
+    EXPECT_TRUE(desk->IsWindowVisible(notepad));
+    clearBoxes();
+    main().mnuViewHiddenTasks.userClick();
+    select("Hidden Tool");
+    main().cmdUnhideTask.userClick();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text,
+              "The task \"Hidden Tool\" belongs to a program with higher rights and could not be shown.");
+    EXPECT_FALSE(desk->IsWindowVisible(hidden));
+    // An error left by an earlier call does not count: a missing window is missing.
+    clearBoxes();
+    desk->SetLastError(ERROR_ACCESS_DENIED);
+    TaskHideUnhide("Closed Meanwhile", kTrue, kFalse);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "The task \"Closed Meanwhile\" could not be found or is already hidden.");
+}
+
 TEST_F(TaskCommandsTest, AVisibleWindowOfATitleIsHiddenWhenTheFirstOneIsHiddenAlready) {
     // Two windows share a title; the upper one is hidden already: the lower one is hidden.
     // Only when both are hidden does the first one decide, with its message.

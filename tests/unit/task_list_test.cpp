@@ -2,9 +2,14 @@
 // of the program's own titles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/app.h"
 #include "platform/errors/faults.h"
+#include "platform/os/text.h"
+#include "platform/winsys/win_constants.h"
 #include "support/desktop_fixture.h"
+#include "tasks/hide.h"
 #include "tasks/task_list.h"
 #include "ui/main/frm_main.h"
 
@@ -62,6 +67,55 @@ TEST_F(TaskListTest, ListExcludesOwnTitlesInAnyCase) {
     main().mnuViewHiddenTasks.userClick();
     EXPECT_EQ(titles(main().lstTaskList), (std::vector<std::string>{"Hidden Tool"}));
     EXPECT_EQ(main().lblTasks.caption(), "(Tasks: 1)");
+}
+
+// The hidden view offers only what the taskbar would show if it were visible; the visible
+// view and TASKS_ALL take every titled window, as before.
+TEST_F(TaskListTest, HiddenViewListsOnlyWindowsTheTaskbarWouldShow) {
+    const HWND owner = desk->addWindow("Owner Window");
+    struct Case {
+        const char* title;
+        LONG style, exStyle;
+        bool owned, listed;
+    } cases[] = {
+        {"Plain Hidden", WS_OVERLAPPEDWINDOW, 0, false, true},
+        {"Owned Dialog", WS_OVERLAPPEDWINDOW, 0, true, false},
+        {"Tool Palette", WS_OVERLAPPEDWINDOW, WS_EX_TOOLWINDOW, false, false},
+        {"Owned App Window", WS_OVERLAPPEDWINDOW, WS_EX_APPWINDOW, true, true},
+        {"Tool App Window", WS_OVERLAPPEDWINDOW, WS_EX_TOOLWINDOW | WS_EX_APPWINDOW, false, true},
+        // The input method's helper, as Wine makes it: unowned, disabled, no title bar.
+        {"Default IME", WS_POPUP | WS_DISABLED, 0, false, false},
+        // A main window held up by a modal dialog is disabled, but keeps its button.
+        {"Waiting Main Window", WS_OVERLAPPEDWINDOW | WS_DISABLED, 0, false, true},
+        {"Caption-less Popup", WS_POPUP, 0, false, true},
+    };
+    std::vector<std::string> hiddenExpected = {"Hidden Tool"}, allTitles;
+    for (const Case& c : cases) {
+        for (bool visible : {false, true}) {
+            const std::string title = std::string(c.title) + (visible ? " (shown)" : "");
+            const HWND h = desk->addWindow(title, visible);
+            desk->window(h)->style = c.style;
+            desk->window(h)->exStyle = c.exStyle;
+            if (c.owned) desk->window(h)->owner = owner;
+            if (!visible && c.listed) hiddenExpected.push_back(title);
+        }
+    }
+    start();
+    const std::vector<std::string> visible = titles(main().lstTaskList);
+    for (const Case& c : cases)
+        EXPECT_NE(std::find(visible.begin(), visible.end(), std::string(c.title) + " (shown)"), visible.end())
+            << c.title;
+    main().mnuViewHiddenTasks.userClick();
+    std::sort(hiddenExpected.begin(), hiddenExpected.end(),
+              [](const std::string& a, const std::string& b) { return text::compareIgnoreCase(a, b) < 0; });
+    EXPECT_EQ(titles(main().lstTaskList), hiddenExpected);
+
+    // A window the user hides from the visible view is offered again in the hidden one.
+    main().mnuViewVisibleTasks.userClick();
+    TaskHideUnhide("Caption-less Popup (shown)", kTrue, kFalse);
+    main().mnuViewHiddenTasks.userClick();
+    const std::vector<std::string> hidden = titles(main().lstTaskList);
+    EXPECT_NE(std::find(hidden.begin(), hidden.end(), "Caption-less Popup (shown)"), hidden.end());
 }
 
 TEST_F(TaskListTest, GenerateRefusesModesOutsideZeroToTwo) {

@@ -1,5 +1,6 @@
 // Our list and combo boxes against the real LISTBOX and COMBOBOX controls: every operation
-// goes to both, and the answers, the items and the selection must agree.
+// goes to both, and the answers, the items and the selection must agree. Texts are UTF-8 on
+// our side and go to the real controls through the wide messages.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,16 +10,20 @@
 #include <vector>
 
 #include "platform/forms/forms.h"
+#include "platform/win32/win32_text.h"
 #include "wine_test_support.h"
 
 namespace {
 
-// Texts in mixed letter case, with duplicates, punctuation, digits and code-page letters.
+// Texts in mixed letter case, with duplicates, punctuation, digits, code-page letters and
+// letters of other scripts.
 const std::vector<std::string> kTexts = {
     "Notepad", "calculator", "Calculator", "CALCULATOR", "notepad", "Notepad", "a", "A",
     "ab", "AB", "Ab", "b", "B", "_under", "under_", "[bracket]", "[-c-]", "{brace}", "~tilde",
-    "1", "10", "2", "Zebra", "zebra", "\xE4pfel", "\xC4pfel", "apfel", "Apfel", "co-op",
-    "coop", "it's", "its", " space", " Space", "Program Manager", "program manager"};
+    "1", "10", "2", "Zebra", "zebra", "\xC3\xA4pfel", "\xC3\x84pfel", "apfel", "Apfel", "co-op",
+    "coop", "it's", "its", " space", " Space", "Program Manager", "program manager",
+    "\xC3\x84rger \xE2\x80\x93 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D",
+    "\xF0\x9F\x8E\x89 Party"};
 
 // The searches: whole texts in other letter cases, prefixes, near misses and nothing.
 const std::vector<std::string> kQueries = {
@@ -28,20 +33,22 @@ const std::vector<std::string> kQueries = {
 // Letters beyond ASCII, for the whole-text search only: Wine's prefix search folds the
 // letter case of ASCII letters alone, where ours (and the whole-text search of both) folds
 // every letter of the code page.
-const std::vector<std::string> kLetterQueries = {"\xC4PFEL", "\xE4PFEL", "\xE4"};
+const std::vector<std::string> kLetterQueries = {"\xC3\x84PFEL", "\xC3\xA4PFEL", "\xC3\xA4",
+                                                 "\xC3\xA4RGER \xE2\x80\x93 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+                                                 "\xF0\x9F\x8E\x89 PARTY"};
 
 std::string shown(const std::string& s) { return "\"" + s + "\""; }
 
 class Pair {
 public:
     Pair(bool combo, bool sorted) : combo_(combo), form_("frmPair", "pair", 6000, 6000) {
-        parent_ = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
+        parent_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
         const DWORD style = WS_CHILD | WS_VSCROLL |
                             (combo ? (CBS_DROPDOWN | CBS_HASSTRINGS | (sorted ? CBS_SORT : 0))
                                    : (LBS_HASSTRINGS | LBS_NOTIFY | (sorted ? LBS_SORT : 0)));
-        real_ = CreateWindowExA(0, combo ? "COMBOBOX" : "LISTBOX", "", style, 0, 0, 200, 200,
-                                parent_, reinterpret_cast<HMENU>(1), GetModuleHandleA(nullptr), nullptr);
+        real_ = CreateWindowExW(0, combo ? L"COMBOBOX" : L"LISTBOX", L"", style, 0, 0, 200, 200,
+                                parent_, reinterpret_cast<HMENU>(1), GetModuleHandleW(nullptr), nullptr);
         if (combo) model_ = &form_.add<wendrix::ComboBox>("cbo", 0, 0, 2000, 315, sorted);
         else model_ = &form_.add<wendrix::ListBox>("lst", 0, 0, 2000, 2000, sorted);
     }
@@ -53,7 +60,9 @@ public:
     // recorded with the message that caused it.
     void send(const char* name, UINT msg, WPARAM wParam, const std::string* text = nullptr) {
         const LPARAM lParam = text ? reinterpret_cast<LPARAM>(text->c_str()) : 0;
-        const LRESULT real = SendMessageA(real_, msg, wParam, lParam);
+        const std::wstring wideText = text ? wendrix::win32::wide(*text) : std::wstring();
+        const LRESULT real =
+            SendMessageW(real_, msg, wParam, text ? reinterpret_cast<LPARAM>(wideText.c_str()) : 0);
         const wendrix::LRESULT model =
             model_->handleMessage(msg, wParam, static_cast<wendrix::LPARAM>(lParam));
         std::string what = std::string(name) + "(" + std::to_string(static_cast<int>(wParam)) +
@@ -72,8 +81,9 @@ public:
             differences_.push_back("after " + after + ": selection real " + std::to_string(realSel) +
                                    ", model " + std::to_string(modelSel));
         if (combo_) {
-            char field[512] = "";
-            GetWindowTextA(real_, field, sizeof field);
+            wchar_t wideField[512] = L"";
+            const int n = GetWindowTextW(real_, wideField, 512);
+            const std::string field = wendrix::win32::utf8(wideField, static_cast<size_t>(n > 0 ? n : 0));
             const std::string& modelText = static_cast<wendrix::ComboBox*>(model_)->text();
             if (field != modelText)
                 differences_.push_back("after " + after + ": edit text real " + shown(field) +
@@ -100,13 +110,12 @@ private:
     }
     std::vector<std::string> realItems() const {
         std::vector<std::string> items;
-        const auto n = SendMessageA(real_, combo_ ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+        const auto n = SendMessageW(real_, combo_ ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
         for (int i = 0; i < n; ++i) {
-            const auto length = SendMessageA(real_, combo_ ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, i, 0);
-            std::string text(static_cast<size_t>(length) + 1, '\0');
-            SendMessageA(real_, combo_ ? CB_GETLBTEXT : LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
-            text.resize(static_cast<size_t>(length));
-            items.push_back(text);
+            const auto length = SendMessageW(real_, combo_ ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, i, 0);
+            std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+            SendMessageW(real_, combo_ ? CB_GETLBTEXT : LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+            items.push_back(wendrix::win32::utf8(text.data(), static_cast<size_t>(length)));
         }
         return items;
     }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <thread>
+
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_handles.h"
 #include "wine_test_support.h"
@@ -109,6 +113,146 @@ TEST_F(ProgramTest, AutoHideHidesTheListedWindowsAndEnds) {
     EXPECT_FALSE(desktop.IsWindowVisible(b));
     EXPECT_TRUE(desktop.IsWindowVisible(kept));
     EXPECT_EQ(desktop.FindWindowA(nullptr, "Ketravo Wendrix"), 0u);
+}
+
+// Runs Wendrix.exe with arguments, its output sent to a pipe (or, with `detached`, to no
+// console and no handles at all); gives its exit code and what it printed.
+struct CommandRun {
+    DWORD exitCode = 9999;
+    std::string output;
+};
+CommandRun runCommand(const std::string& exe, const std::string& arguments, bool detached = false,
+               const char* environment = nullptr) {
+    CommandRun run;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return run;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (!detached) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = writeEnd;
+        startup.hStdError = writeEnd;
+    }
+    PROCESS_INFORMATION process{};
+    std::string line = "\"" + exe + "\" " + arguments;
+    const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, !detached,
+                                        detached ? DETACHED_PROCESS : 0, const_cast<char*>(environment),
+                                        nullptr, &startup, &process);
+    CloseHandle(writeEnd);
+    if (!started) {
+        CloseHandle(readEnd);
+        return run;
+    }
+    // The program asks our windows for their titles: our messages are handled meanwhile, and
+    // the pipe is read on a thread of its own.
+    std::thread reader([&] {
+        char buffer[4096];
+        DWORD n = 0;
+        while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0) run.output.append(buffer, n);
+    });
+    waitFor([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 20000);
+    reader.join();
+    CloseHandle(readEnd);
+    GetExitCodeProcess(process.hProcess, &run.exitCode);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return run;
+}
+
+TEST_F(ProgramTest, TheCommandsListHideUnhideAndRaiseWithTheirExitCodes) {
+    const std::string task = uniqueTitle("Wendrix Command Task");
+    const wendrix::HWND window = visibleWindow(task);
+    CommandRun r = runCommand(exe, "/LIST");
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_NE(r.output.find(task + "\r\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Ketravo Wendrix\r\n"), std::string::npos) << r.output;
+
+    r = runCommand(exe, "/list /json");
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_NE(r.output.find("{\"title\": \"" + task + "\", \"visible\": true, \"pid\": " +
+                            std::to_string(GetCurrentProcessId())),
+              std::string::npos) << r.output;
+
+    r = runCommand(exe, "/HIDE \"" + task + "\"");
+    EXPECT_EQ(r.exitCode, 0u) << r.output;
+    EXPECT_FALSE(desktop.IsWindowVisible(window));
+    r = runCommand(exe, "/LIST /HIDDEN");
+    EXPECT_NE(r.output.find(task + "\r\n"), std::string::npos) << r.output;
+    r = runCommand(exe, "/UNHIDE \"" + task + "\"");
+    EXPECT_EQ(r.exitCode, 0u) << r.output;
+    EXPECT_TRUE(desktop.IsWindowVisible(window));
+    r = runCommand(exe, "/RAISE \"" + task + "\"");
+    EXPECT_EQ(r.exitCode, 0u) << r.output;
+
+    r = runCommand(exe, "/HIDE \"" + task + "\" \"No Such Window Anywhere\"");
+    EXPECT_EQ(r.exitCode, 1u);
+    EXPECT_NE(r.output.find("Wendrix: no window is titled \"No Such Window Anywhere\"\r\n"), std::string::npos)
+        << r.output;
+    EXPECT_FALSE(desktop.IsWindowVisible(window));  // the title that was found is handled
+    r = runCommand(exe, "/LIST extra");
+    EXPECT_EQ(r.exitCode, 2u);
+    EXPECT_NE(r.output.find("/LIST takes /HIDDEN and /JSON only"), std::string::npos) << r.output;
+
+    // No console and no handles: the command still runs, and prints nowhere.
+    r = runCommand(exe, "/UNHIDE \"" + task + "\"", true);
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_EQ(r.output, "");
+    EXPECT_TRUE(desktop.IsWindowVisible(window));
+}
+
+TEST_F(ProgramTest, SlashQuestionMarkShowsTheUsageInAMessageBox) {
+    start(" /?");
+    HWND box = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        box = FindWindowA("#32770", "Ketravo Wendrix");
+        return box != nullptr && IsWindowVisible(box);
+    }, 20000));
+    // The box's text: the static control that is not the icon.
+    std::string shown;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char text[2048] = "";
+        GetWindowTextA(child, text, sizeof text);
+        if (std::string(text).find("/LIST") != std::string::npos) shown = text;
+    }
+    EXPECT_NE(shown.find("/HIDE"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("/AUTOHIDE"), std::string::npos) << shown;
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    DWORD exitCode = 1;
+    ASSERT_TRUE(ended(&exitCode));
+    EXPECT_EQ(exitCode, 0u);
+}
+
+TEST_F(ProgramTest, InstalledUnderProgramFilesTheSettingsAreTheUsers) {
+    char programFiles[MAX_PATH] = "";
+    ASSERT_TRUE(GetEnvironmentVariableA("ProgramFiles", programFiles, MAX_PATH));
+    const std::string folder = std::string(programFiles) + "\\" + uniqueTitle("Wendrix Install Test");
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string installed = folder + "\\Wendrix.exe";
+    ASSERT_TRUE(CopyFileA(exe.c_str(), installed.c_str(), FALSE));
+    const std::string appData = dir.file("appdata");
+    ASSERT_TRUE(CreateDirectoryA(appData.c_str(), nullptr));
+    // The environment of the run: ours, with APPDATA in the test's folder.
+    std::string environment;
+    for (char* e = GetEnvironmentStringsA(), *at = e; *at; at += strlen(at) + 1)
+        if (_strnicmp(at, "APPDATA=", 8) != 0) environment += std::string(at) + '\0';
+    environment += "APPDATA=" + appData + '\0';
+    environment += '\0';
+    const std::string task = uniqueTitle("Wendrix Installed AutoHide");
+    const wendrix::HWND window = visibleWindow(task);
+    const std::string userIni = appData + "\\Ketravo Wendrix\\Wendrix.INI";
+    CreateDirectoryA((appData + "\\Ketravo Wendrix").c_str(), nullptr);
+    WritePrivateProfileStringA("AutoHide", "Program1", task.c_str(), userIni.c_str());
+    // A file beside the installed program is not the one read.
+    WritePrivateProfileStringA("AutoHide", "Program1", "NOT USED", (folder + "\\Wendrix.INI").c_str());
+    DeleteFileA((folder + "\\Wendrix.INI").c_str());
+    const CommandRun r = runCommand(installed, "/AUTOHIDE", false, environment.c_str());
+    EXPECT_EQ(r.exitCode, 0u) << r.output;
+    EXPECT_FALSE(desktop.IsWindowVisible(window));
+    EXPECT_EQ(GetFileAttributesA((folder + "\\Wendrix.INI").c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteFileA(installed.c_str());
+    RemoveDirectoryA(folder.c_str());
 }
 
 }  // namespace

@@ -205,6 +205,16 @@ TEST_F(Win32ToolkitTest, AListRefillsOncePerBurstOfChanges) {
     EXPECT_EQ(SendMessageA(native(form->list), LB_GETTOPINDEX, 0, 0), 10);
 }
 
+TEST_F(Win32ToolkitTest, ATitlesControlCharactersShowAsSpacesInTheList) {
+    form->show();
+    form->list.addItem("two\r\nlines\tand a tab");
+    pump();
+    char text[64] = "";
+    SendMessageA(native(form->list), LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "two  lines and a tab");
+    EXPECT_EQ(form->list.list(0), "two\r\nlines\tand a tab");  // the model keeps the title
+}
+
 TEST_F(Win32ToolkitTest, MenusMirrorCaptionsChecksAndEnabledStates) {
     form->show();
     HMENU file = GetSubMenu(GetMenu(window()), 0);

@@ -60,10 +60,12 @@ TEST_F(ProgramX11Test, CtrlCPutsTheNumberedListOnTheClipboard) {
         return !text.empty();
     }, 10s));
     const std::string heading = "Ketravo Wendrix - Visible Task List";
-    EXPECT_EQ(text.substr(0, heading.size() + 2), heading + "\r\n");
-    EXPECT_EQ(text.substr(heading.size() + 2, heading.size() + 2), std::string(heading.size(), '-') + "\r\n");
-    EXPECT_NE(text.find(". Clipboard Probe\r\n"), std::string::npos) << text;
-    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    // Lines end in LF, as Linux text does; no CR anywhere.
+    EXPECT_EQ(text.substr(0, heading.size() + 1), heading + "\n");
+    EXPECT_EQ(text.substr(heading.size() + 1, heading.size() + 1), std::string(heading.size(), '-') + "\n");
+    EXPECT_NE(text.find(". Clipboard Probe\n"), std::string::npos) << text;
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.find('\r'), std::string::npos) << text;
 }
 #endif
 

@@ -280,12 +280,12 @@ std::string StderrCapture::text() {
 
 void ProgramOnDesktopTest::SetUp() {
     if (!testDisplay()) GTEST_SKIP() << "runs on the test desktop (tests/desktop/x11-session.sh)";
+    resetProcessState();
     observer_ = std::make_unique<Observer>();
     desktop_ = std::make_shared<X11Desktop>(testDisplay());
     ui_ = std::make_shared<HeadlessToolkit>();
     setWindowSystem(desktop_);
     setToolkit(ui_);
-    faults::clear();
     char folder[] = "/tmp/wendrix-x11-program.XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     dir_ = folder;
@@ -293,15 +293,12 @@ void ProgramOnDesktopTest::SetUp() {
     App().path = dir_.string();
     App().exeName = "wendrix";
     endProcess = [](int) {};
-    resetProgramState();
     gIniFile = IniFilePath(App().path, App().exeName);
 }
 
 void ProgramOnDesktopTest::TearDown() {
     if (!desktop_) return;
-    resetProgramState();
-    setToolkit(nullptr);
-    setWindowSystem(nullptr);
+    resetProcessState();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
 }

@@ -1,21 +1,32 @@
-// wendrix: the Linux program. The real X11 desktop with Qt widgets; without an X display it
-// says so and ends, unless asked for the built-in demonstration desktop (--demo).
+// wendrix: the Linux program. The real desktop (X11, sway or KDE Plasma, see
+// backend_choice.h) with Qt widgets, or the built-in pretend desktop (--demo); the task
+// commands (--list, --hide ...) need no widgets; --help and --version need no display. Every start that cannot open its display says so in one line
+// and ends with status 1; a display lost while the program runs ends it once, cleanly, with
+// its settings saved and status 1.
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/linux/backend_choice.h"
 #include "core/app.h"
+#include "core/command_line.h"
 #include "legal_strings.h"
+#include "platform/forms/toolkit.h"
 #include "platform/os/app_info.h"
 #include "platform/sim/sim_desktop.h"
-#include "platform/forms/toolkit.h"
 #include "platform/winsys/window_system.h"
 #include "version.h"
 #ifdef WENDRIX_HAVE_QT
+#include <QString>
+#include <QtGlobal>
+
+#include "platform/qt/qt_session.h"
 #include "platform/qt/qt_toolkit.h"
 #endif
 #ifdef WENDRIX_HAVE_X11
@@ -40,7 +51,7 @@ void describeProgram(const char* argv0) {
     app.legalTrademarks = WENDRIX_LEGAL_TRADEMARKS;
 }
 
-// The demonstration desktop: a few ordinary windows, for trying the program without X11.
+// The demonstration desktop: a few ordinary windows, for trying the program safely.
 std::shared_ptr<wendrix::WindowSystem> demoDesktop() {
     auto desk = std::make_shared<wendrix::SimDesktop>();
     const wendrix::DWORD editor = desk->addProcess("/usr/bin/gedit");
@@ -52,51 +63,124 @@ std::shared_ptr<wendrix::WindowSystem> demoDesktop() {
     return desk;
 }
 
+struct StdConsole : wendrix::Console {
+    void out(std::string_view t) override { std::fwrite(t.data(), 1, t.size(), stdout); }
+    void err(std::string_view t) override { std::fwrite(t.data(), 1, t.size(), stderr); }
+};
+
+[[noreturn]] void fail(const std::string& message, int status = wendrix::kExitFailed) {
+    std::fprintf(stderr, "wendrix: %s\n", message.c_str());
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+// The display the program is to use: -display, else $DISPLAY (empty on a Wayland desktop
+// without one). A start with no display of any kind says what would work, and ends.
+std::string chosenDisplay(const wendrix::Command& command) {
+    if (!command.display.empty()) {
+        setenv("DISPLAY", command.display.c_str(), 1);
+        return command.display;
+    }
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) return display;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* forced = std::getenv("WENDRIX_BACKEND");
+    if ((wayland && *wayland) || (forced && *forced)) return {};
+    fail("no display to open: DISPLAY is not set. Run wendrix in a graphical session, or "
+         "name the X display with -display NAME (wendrix --help tells more).");
+}
+
+// The demo's desktop is pretend, its window real: the X display must answer.
+void checkDemoDisplay(const std::string& display) {
+    if (display.empty()) return;  // Qt's Wayland platform then
+    xcb_connection_t* probe = xcb_connect(display.c_str(), nullptr);
+    const bool answers = xcb_connection_has_error(probe) == 0;
+    xcb_disconnect(probe);
+    if (!answers) fail("cannot open the X display \"" + display + "\" (is the X server running?)");
+}
+
+#ifdef WENDRIX_HAVE_QT
+// Qt ends a start it cannot make (no display, no platform plugin) with a fatal message and
+// an abort; the program's own one line and status 1 stand in for them.
+std::string qtDisplay;
+void startUpMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) {
+        fail("cannot show its window on the display \"" + qtDisplay + "\": " +
+             message.section('\n', 0, 0).toStdString());
+    }
+    // Qt's warnings on the way there (a plugin it tried) would only bury that line.
+}
+
+// A display lost under the running program: the main window unloads without touching a
+// widget, saves what the settings say with the last geometry it knew, and the process ends
+// once, with status 1, before any static destructor runs.
+void displayLost(const std::string& reason) {
+    static bool ending = false;
+    if (ending) return;
+    ending = true;
+    std::fprintf(stderr, "wendrix: %s; the program ends\n", reason.c_str());
+    if (wendrix::hasToolkit()) {
+        if (auto* qt = dynamic_cast<wendrix::QtToolkit*>(&wendrix::toolkit())) qt->detachFromDisplay();
+    }
+    wendrix::AppExit(wendrix::kExitFailed);
+    std::_Exit(wendrix::kExitFailed);  // AppExit ends the process; this is the guard
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
     describeProgram(argv[0]);
-    bool demo = false;
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--demo") {
-            demo = true;
-            continue;
-        }
-        if (!commandLine.empty()) commandLine += ' ';
-        commandLine += arg;
+    const wendrix::Command command = wendrix::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (command.kind) {
+    case wendrix::CommandKind::Help: std::fputs(wendrix::UsageText().c_str(), stdout); return wendrix::kExitDone;
+    case wendrix::CommandKind::Version: std::printf("%s\n", wendrix::VersionText().c_str()); return wendrix::kExitDone;
+    case wendrix::CommandKind::UsageError:
+        std::fprintf(stderr, "wendrix: %s (wendrix --help lists the options)\n", command.error.c_str());
+        return wendrix::kExitUsage;
+    default: break;
     }
-    wendrix::App().commandLine = commandLine;
+    wendrix::App().commandLine = command.rest;
 
+    // The pretend desktop's commands need no display; its window does.
+    const bool needsDisplay = !(command.demo && command.kind != wendrix::CommandKind::Window);
+    const std::string display = needsDisplay ? chosenDisplay(command) : std::string();
+    if (command.demo && needsDisplay) checkDemoDisplay(display);
+    // The desktop: x11, kwin or sway by the session found (WENDRIX_BACKEND overrides).
     bool native = false;
-    if (demo) {
-        wendrix::setWindowSystem(demoDesktop());
-    } else {
-#ifdef WENDRIX_HAVE_X11
-        try {
-            wendrix::setWindowSystem(wendrix::makeX11Desktop(nullptr));
-            native = true;
-            // Our own windows must be windows of the same X11 desktop.
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "wendrix: %s\n", e.what());
-            std::fprintf(stderr, "wendrix: it manages the windows of an X11 desktop (on Wayland, "
-                                 "the XWayland ones); run it there, or try it with --demo.\n");
-            return 1;
-        }
-#else
-        wendrix::setWindowSystem(demoDesktop());
-#endif
+    if (const int status = wendrix::startDesktop(command.demo, command.verbose, demoDesktop, &native)) {
+        std::fflush(nullptr);
+        std::_Exit(status);
     }
+    if (command.kind != wendrix::CommandKind::Window) {
+        StdConsole console;
+        const int status = wendrix::RunTaskCommand(command, console);
+        // The desktop's connection is closed here, everything sent.
+        wendrix::setToolkit(nullptr);
+        wendrix::setWindowSystem(nullptr);
+        return status;
+    }
+    if (command.demo) wendrix::App().title = "Ketravo Wendrix - Demo (a pretend desktop)";
+
 #ifdef WENDRIX_HAVE_QT
-    wendrix::setToolkit(wendrix::makeQtToolkit(argc, argv, native));
-#else
-    (void)native;
-    std::fprintf(stderr, "wendrix: built without a toolkit\n");
-    return 1;
-#endif
+    qtDisplay = display;
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    const QtMessageHandler previous = qInstallMessageHandler(startUpMessages);
+    wendrix::setToolkit(wendrix::makeQtToolkit(qtArgc, qtArgv, native));
+    qInstallMessageHandler(previous);
+
+    wendrix::qt::watchEndSignals([] { wendrix::AppExit(); });
+    wendrix::setDesktopLostHandler([](const std::string& message) { displayLost(message); });
     wendrix::Main();
-    wendrix::toolkit().runEventLoop();
+    // After the main window's load: exit handlers run in the reverse order of their making,
+    // and the program's state that the unload needs (the settings engine, the forms'
+    // registry ...) is made by then, so it is still there when this one runs.
+    wendrix::qt::onToolkitExit([] { displayLost("lost the connection to the X display \"" + qtDisplay + "\""); });
+    wendrix::RunUntilExit();
     return 0;
+#else
+    std::fprintf(stderr, "wendrix: built without a toolkit\n");
+    return wendrix::kExitFailed;
+#endif
 }

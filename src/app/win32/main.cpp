@@ -1,23 +1,102 @@
 // The Windows program's entry point: fills the application object, installs the win32
 // backends (real windows, native controls, the real profile calls) and starts the program.
+// The task commands (/LIST, /HIDE ...) open no window: they print to the console the program
+// was started from (or to where its output was sent), and to nothing when there is none;
+// /? shows the usage in a message box.
 #include <windows.h>
 
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "core/app.h"
+#include "core/command_line.h"
+#include "platform/forms/toolkit.h"
 #include "platform/os/app_info.h"
 #include "platform/profile/profile_api.h"
-#include "platform/forms/toolkit.h"
 #include "platform/win32/win32_app_info.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_toolkit.h"
 #include "platform/winsys/window_system.h"
 
+namespace {
+
+// The console of the process that started us, or the handles our output was redirected to.
+class ParentConsole : public wendrix::Console {
+public:
+    ParentConsole() {
+        out_ = usable(GetStdHandle(STD_OUTPUT_HANDLE));
+        err_ = usable(GetStdHandle(STD_ERROR_HANDLE));
+        if (out_ && err_) return;
+        // A GUI program has no console of its own: it borrows its parent's, if there is one.
+        if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+        const HANDLE console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, OPEN_EXISTING, 0, nullptr);
+        if (console == INVALID_HANDLE_VALUE) return;
+        if (!out_) out_ = console;
+        if (!err_) err_ = console;
+        // The shell printed its prompt before we write: start on a line of our own.
+        write(out_, "\n");
+    }
+    void out(std::string_view text) override { write(out_, text); }
+    void err(std::string_view text) override { write(err_, text); }
+
+private:
+    static HANDLE usable(HANDLE h) {
+        return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN ? h : nullptr;
+    }
+    static void write(HANDLE h, std::string_view text) {
+        if (!h) return;
+        std::string lines;  // CR LF, as Windows text has them
+        for (const char c : text) {
+            if (c == '\n') lines += '\r';
+            lines += c;
+        }
+        ::DWORD mode = 0;
+        if (GetConsoleMode(h, &mode)) {
+            // A console shows UTF-16; our texts are UTF-8.
+            const int n = MultiByteToWideChar(CP_UTF8, 0, lines.data(), static_cast<int>(lines.size()), nullptr, 0);
+            std::wstring wide(static_cast<size_t>(n), L'\0');
+            MultiByteToWideChar(CP_UTF8, 0, lines.data(), static_cast<int>(lines.size()), wide.data(), n);
+            ::DWORD written = 0;
+            WriteConsoleW(h, wide.data(), static_cast<::DWORD>(wide.size()), &written, nullptr);
+            return;
+        }
+        ::DWORD written = 0;
+        WriteFile(h, lines.data(), static_cast<::DWORD>(lines.size()), &written, nullptr);
+    }
+    HANDLE out_ = nullptr;
+    HANDLE err_ = nullptr;
+};
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     // commandLine is the text after the program's own path.
     wendrix::win32::loadAppInfo(wendrix::App(), commandLine ? commandLine : "");
+    const wendrix::Command command =
+        wendrix::ParseWindowsCommandLine(std::vector<std::string>(__argv + 1, __argv + __argc));
+    if (command.kind == wendrix::CommandKind::Help) {
+        MessageBoxA(nullptr, wendrix::WindowsUsageText().c_str(), wendrix::App().title.c_str(),
+                    MB_OK | MB_ICONINFORMATION);
+        return wendrix::kExitDone;
+    }
+    if (command.kind != wendrix::CommandKind::Window) {
+        ParentConsole console;
+        if (command.kind == wendrix::CommandKind::UsageError) {
+            console.err(wendrix::App().exeName + ": " + command.error + "\n" + wendrix::App().exeName +
+                        " /? tells more.\n");
+            return wendrix::kExitUsage;
+        }
+        wendrix::setWindowSystem(wendrix::makeWin32Desktop());
+        wendrix::setProfileApi(wendrix::nativeProfileApi());
+        return wendrix::RunTaskCommand(command, console);
+    }
     wendrix::setWindowSystem(wendrix::makeWin32Desktop());
     wendrix::setToolkit(wendrix::makeWin32Toolkit());
     wendrix::setProfileApi(wendrix::nativeProfileApi());
     wendrix::Main();
-    wendrix::toolkit().runEventLoop();
+    wendrix::RunUntilExit();
     return 0;
 }

@@ -1,39 +1,21 @@
 #include "platform/errors/faults.h"
 
-#include <map>
-
+#include "platform/errors/fault_table.h"
 #include "platform/errors/runtime_error.h"
 
 namespace wendrix::faults {
-namespace {
 
-struct Armed {
-    LONG number;
-    std::string description;
-    int count;
-    int skip;
-};
-
-std::map<std::string, Armed>& armed() {
-    static std::map<std::string, Armed> table;
+std::map<int, detail::Armed>& detail::armed() {
+    static std::map<int, Armed> table;
     return table;
 }
 
-}  // namespace
-
-void arm(const std::string& op, LONG number, const std::string& description, int count,
-         int skip) {
-    armed()[op] = Armed{number, description, count, skip};
-}
-
-void clear() { armed().clear(); }
-
-void check(const char* op) {
-    auto& table = armed();
+void check(Op op) {
+    auto& table = detail::armed();
     if (table.empty()) return;
-    auto it = table.find(op);
+    auto it = table.find(op.index());
     if (it == table.end()) return;
-    Armed& a = it->second;
+    detail::Armed& a = it->second;
     if (a.skip > 0) {
         --a.skip;
         return;

@@ -10,7 +10,7 @@ AppInfo& App() {
     return app;
 }
 
-std::function<std::tm()> clockNow = [] {
+std::tm localTimeNow() {
     std::time_t t = std::time(nullptr);
     std::tm local{};
 #ifdef _WIN32
@@ -19,13 +19,15 @@ std::function<std::tm()> clockNow = [] {
     localtime_r(&t, &local);
 #endif
     return local;
-};
+}
+std::function<std::tm()> clockNow = localTimeNow;
 
 // At once, without static destructors: AppExit runs inside an event handler, with the forms
 // and the toolkit still on the call stack, and destroying them there crashed the program.
-std::function<void(int)> endProcess = [](int exitCode) {
+void endProcessAtOnce(int exitCode) {
     std::fflush(nullptr);
     std::_Exit(exitCode);
-};
+}
+std::function<void(int)> endProcess = endProcessAtOnce;
 
 }  // namespace wendrix

@@ -23,15 +23,21 @@ struct AppInfo {
     std::string legalTrademarks;
     // The command-line arguments as one string (the text after the program's own path).
     std::string commandLine;
+    // A line about the desktop the program runs on that the About box shows (on a Wayland
+    // desktop reached through XWayland only); usually empty.
+    std::string desktopNotice;
 };
 
 AppInfo& App();
 
-// The local time now; tests replace it.
+// The local time now; tests replace it. A new process has localTimeNow.
 extern std::function<std::tm()> clockNow;
+std::tm localTimeNow();
 
-// Ends the process at once (after AppExit). Tests replace it with a recorder.
+// Ends the process at once (after AppExit). Tests replace it with a recorder. A new process
+// has endProcessAtOnce.
 extern std::function<void(int exitCode)> endProcess;
+void endProcessAtOnce(int exitCode);
 
 // The directory separator of the platform's paths, as the settings path is built with it.
 constexpr char kPathSeparator =

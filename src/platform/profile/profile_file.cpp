@@ -73,11 +73,23 @@ mode_t currentUmask() {
 
 // The file a write replaces: a symbolic link's target, so that the link stays a link.
 std::string writeTarget(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                         &std::free);
-    return resolved ? std::string(resolved.get()) : path;
+    // Each link is followed by hand, so that a link whose target does not exist yet is
+    // written through too (the target is created), as one whose target exists.
+    std::string target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+        std::string next(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(target.c_str(), next.data(), next.size());
+        if (n <= 0 || static_cast<size_t>(n) >= next.size()) return target;
+        next.resize(static_cast<size_t>(n));
+        if (next[0] != '/') {
+            const size_t slash = target.rfind('/');
+            if (slash != std::string::npos) next = target.substr(0, slash + 1) + next;
+        }
+        target = next;
+    }
+    return target;  // a loop of links: the rename fails on it as on any unusable name
 }
 
 // Writes the new file's content, mode and owner and makes them durable.

@@ -105,6 +105,13 @@ QString messageText(const std::string& text) {
     QString out = toQt(text);
     out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // A switch or a path never breaks after its leading slash ("/autohide", "/usr"): a word
+    // joiner (shown as nothing) holds the slash to the word that follows it.
+    for (qsizetype i = out.size() - 2; i >= 0; --i) {
+        const bool starts = i == 0 || out[i - 1].isSpace() || out[i - 1] == QLatin1Char('"');
+        if (out[i] == QLatin1Char('/') && starts && out[i + 1].isLetterOrNumber())
+            out.insert(i + 1, QChar(0x2060));
+    }
     return out;
 }
 

@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "platform/qt/qt_toolkit.h"
+#include "platform/os/text.h"
 
 namespace wendrix::qt {
 
@@ -548,7 +549,8 @@ QAction* FormView::addAction(QWidget* parent, MenuItem& item) {
 void FormView::applyMenuLook(MenuItem& item, QAction& action) {
     Mirroring mirroring(*this, &action);
     action.setSeparator(item.isSeparator());
-    action.setText(toQt(item.caption()));  // the text after a tab shows as the shortcut
+    // A separator is a line only: some styles draw a separator's text beside it.
+    action.setText(item.isSeparator() ? QString() : toQt(item.caption()));  // after a tab: the shortcut
     action.setEnabled(item.enabled());
     // Checkable only while checked: an unchecked item shows no check box.
     if (!action.menu()) {
@@ -556,6 +558,19 @@ void FormView::applyMenuLook(MenuItem& item, QAction& action) {
         action.setChecked(item.checked());
     }
 }
+
+QAction* FormView::menuOfAccessKey(const QKeyEvent* event) const {
+    if (!menuBar_ || !menuBar_->isVisible() || event->modifiers() != Qt::AltModifier) return nullptr;
+    const QKeySequence pressed(event->modifiers() | event->key());
+    for (QAction* action : menuBar_->actions()) {
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator() &&
+            QKeySequence::mnemonic(action->text()) == pressed)
+            return action;
+    }
+    return nullptr;
+}
+
+void FormView::openMenu(QAction* menu) { menuBar_->setActiveAction(menu); }
 
 void FormView::menuTriggered(MenuItem& item) {
     if (!acceptsInput()) return;
@@ -803,15 +818,18 @@ void FormView::mirrorItems(ControlView& view) {
     const int removeAt = static_cast<int>(head);
     const int removeCount = static_cast<int>(shown.size() - head - tail);
     QStringList inserted;
-    for (size_t i = head; i < items.size() - tail; ++i) inserted << toQt(items[i].text);
+    // A title's line breaks and other control characters show as spaces.
+    for (size_t i = head; i < items.size() - tail; ++i) inserted << toQt(text::controlsToSpaces(items[i].text));
 
     {
         Mirroring mirroring(*this, view.widget);
+        // The changed run goes in one removal and one insertion, not an item at a time.
         if (auto* widget = qobject_cast<QListWidget*>(view.widget)) {
-            for (int i = 0; i < removeCount; ++i) delete widget->takeItem(removeAt);
+            if (removeCount == widget->count()) widget->clear();
+            else if (removeCount > 0) widget->model()->removeRows(removeAt, removeCount);
             widget->insertItems(removeAt, inserted);
         } else if (auto* combo = qobject_cast<QComboBox*>(view.widget)) {
-            for (int i = 0; i < removeCount; ++i) combo->removeItem(removeAt);
+            if (removeCount > 0) combo->model()->removeRows(removeAt, removeCount);
             combo->insertItems(removeAt, inserted);
         }
     }

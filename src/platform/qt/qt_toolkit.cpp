@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/qt/qt_convert.h"
 #include "platform/qt/qt_form_view.h"
@@ -26,12 +27,26 @@ namespace {
 class InputRouter : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
         // Only the first delivery, to the focused widget (or to a window without one).
         if (widget != QApplication::focusWidget() && !widget->isWindow()) return false;
         qt::FormView* view = qt::viewOfWindow(widget->window());
-        return view && view->routeKey(static_cast<QKeyEvent*>(event));
+        if (!view) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        // A menu's access key wins over a control's with the same letter ("&Help" and
+        // "&Hide Task"): Qt would take the two as one ambiguous shortcut and give the first
+        // press to the button. The key press then opens the menu.
+        if (QAction* menu = view->menuOfAccessKey(key)) {
+            if (type == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            view->openMenu(menu);
+            return true;
+        }
+        return type == QEvent::KeyPress && view->routeKey(key);
     }
 };
 
@@ -111,6 +126,13 @@ QWidget* QtToolkit::activeFormWindow() const {
     return nullptr;
 }
 
+void QtToolkit::detachFromDisplay() {
+    detached_ = true;
+    // Every renderer call finds no view from now on; the widgets stay, unreleased.
+    for (auto& [form, view] : views_) view.release()->orphan();
+    views_.clear();
+}
+
 void QtToolkit::releaseUnloaded() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // --- Renderer -------------------------------------------------------------------------------
@@ -160,14 +182,25 @@ void QtToolkit::activate(Form& form) {
     if (qt::FormView* view = find(form)) view->activate();
 }
 
-void QtToolkit::runEventLoop() { QApplication::exec(); }
+void QtToolkit::runEventLoop() {
+    if (!detached_) QApplication::exec();
+}
 
-void QtToolkit::quit() { QApplication::quit(); }
+void QtToolkit::quit() {
+    if (!detached_) QApplication::quit();
+}
 
 // --- Facilities ------------------------------------------------------------------------------
 
 int QtToolkit::messageBox(const std::string& text, UINT style, const std::string& caption) {
     const qt::MessageBoxLook look = qt::messageBoxLook(style);
+    if (detached_) {
+        std::string line = text;
+        for (char& c : line)
+            if (c == '\r') c = '\n';
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), line.c_str());
+        return look.buttons[static_cast<size_t>(look.defaultButton)].id;
+    }
     QMessageBox box(look.icon, qt::toQt(caption), qt::messageText(text), QMessageBox::NoButton,
                     activeFormWindow());
     box.setTextFormat(Qt::PlainText);

@@ -60,6 +60,12 @@ public:
     // (otherwise they go when control is back in the event loop).
     void releaseUnloaded();
 
+    // The display has gone: from now on no widget is touched (they are left as they are, for
+    // the process is ending), the event loop is not run again and a message box's text goes
+    // to the standard error instead, answered with its default button.
+    void detachFromDisplay();
+    bool detached() const { return detached_; }
+
     // The views call these around every event of theirs that they hand to the model.
     void enterUserInput() { ++inputDepth_; }
     void leaveUserInput() { --inputDepth_; }
@@ -76,6 +82,7 @@ private:
     int inputDepth_ = 0;
     int pointer_ = 0;
     bool pointerOverridden_ = false;
+    bool detached_ = false;
 };
 
 std::shared_ptr<Toolkit> makeQtToolkit(int& argc, char** argv, bool nativeHandles);

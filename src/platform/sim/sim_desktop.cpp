@@ -8,7 +8,11 @@
 
 namespace wendrix {
 
-SimDesktop::SimDesktop() { processes_[kOwnProcess] = Process{kOwnProcess, "/opt/wendrix/wendrix"}; }
+// Our own process, with its program file loaded at the instance of our own windows.
+SimDesktop::SimDesktop() {
+    processes_[kOwnProcess] = Process{kOwnProcess, kOwnImagePath};
+    modules_[0x400000 + kOwnProcess] = kOwnImagePath;
+}
 
 HWND SimDesktop::addWindow(const std::string& title, bool visible, const std::string& className,
                            DWORD processId) {
@@ -86,6 +90,10 @@ HWND SimDesktop::GetWindow(HWND hwnd, UINT cmd) {
         result = i > 0 ? zOrder_[i - 1] : 0;
         break;
     }
+    case GW_OWNER: {
+        const Window* w = window(hwnd);
+        return w ? w->owner : 0;
+    }
     default: result = 0;
     }
     if (result && onWalk) onWalk(result);
@@ -130,6 +138,10 @@ HWND SimDesktop::FindWindowA(const char* className, const char* windowName) {
 BOOL SimDesktop::ShowWindow(HWND hwnd, int cmdShow) {
     Window* w = window(hwnd);
     if (!w) return 0;
+    if (w->higherRights) {
+        lastError_ = ERROR_ACCESS_DENIED;
+        return 0;
+    }
     const BOOL wasVisible = w->visible ? 1 : 0;
     w->visible = cmdShow != SW_HIDE;
     w->minimized = cmdShow == SW_SHOWMINIMIZED;
@@ -146,6 +158,8 @@ BOOL SimDesktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx,
                               UINT flags) {
     Window* w = window(hwnd);
     if (!w) return 0;
+    // As on Windows: a window that is shown or hidden is neither moved nor sized.
+    if (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) flags |= SWP_NOMOVE | SWP_NOSIZE;
     if (!(flags & SWP_NOMOVE)) {
         const LONG width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
         w->rect = RECT{x, y, x + width, y + height};
@@ -177,6 +191,8 @@ LONG SimDesktop::GetWindowLongA(HWND hwnd, int index) {
     if (!w) return 0;
     if (index == GWL_HINSTANCE) return static_cast<LONG>(w->instance);
     if (index == GWL_HWNDPARENT) return static_cast<LONG>(w->owner);
+    if (index == GWL_STYLE) return w->style | (w->visible ? WS_VISIBLE : 0);
+    if (index == GWL_EXSTYLE) return w->exStyle;
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/winsys/win_constants.h"
 #include "platform/winsys/window_system.h"
 
 namespace wendrix {
@@ -25,6 +26,12 @@ public:
         HWND owner = 0;
         RECT rect{100, 100, 400, 300};
         bool minimized = false;
+        // GWL_STYLE without WS_VISIBLE (which follows `visible`), and GWL_EXSTYLE: by them, and
+        // by the owner, the taskbar decides whether a window has a button.
+        LONG style = WS_OVERLAPPEDWINDOW;
+        LONG exStyle = 0;
+        // Belongs to a program with higher rights: ShowWindow fails with access denied.
+        bool higherRights = false;
     };
     struct Process {
         DWORD pid = 0;
@@ -93,6 +100,8 @@ public:
     UINT GlobalCompact(DWORD minFree) override;
     BOOL ExitWindowsEx(UINT flags, DWORD reserved) override;
     bool StartProgram(const std::string& commandLine, int windowStyle) override;
+    DWORD GetLastError() override { return lastError_; }
+    void SetLastError(DWORD errorCode) override { lastError_ = errorCode; }
     HWND CreateOwnWindow(const std::string& caption) override;
     void DestroyOwnWindow(HWND hwnd) override;
     void SetOwnWindowCaption(HWND hwnd, const std::string& caption) override;
@@ -100,6 +109,7 @@ public:
 
     static constexpr HWND kDesktop = 0x10;
     static constexpr DWORD kOwnProcess = 1;
+    static constexpr const char* kOwnImagePath = "/opt/wendrix/wendrix";
 
 private:
     void placeOnTop(HWND hwnd);
@@ -114,6 +124,7 @@ private:
     std::vector<std::pair<std::string, int>> started_;
     int compactCalls_ = 0;
     int arrangeCalls_ = 0;
+    DWORD lastError_ = 0;
     HWND nextHandle_ = 0x100;
     DWORD nextPid_ = 100;
 };

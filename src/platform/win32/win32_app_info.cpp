@@ -3,7 +3,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <vector>
+
+#include "platform/win32/win32_text.h"
 
 namespace wendrix::win32 {
 
@@ -22,29 +25,27 @@ ExeLocation splitExePath(const std::string& fullPath) {
 }
 
 std::string modulePath(void* module) {
-    std::string path(MAX_PATH, '\0');
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const ::DWORD n = GetModuleFileNameA(static_cast<HMODULE>(module), path.data(),
+        const ::DWORD n = GetModuleFileNameW(static_cast<HMODULE>(module), path.data(),
                                              static_cast<::DWORD>(path.size()));
         if (n == 0) return {};
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
+        if (n < path.size()) return utf8(path.data(), n);
         path.resize(path.size() * 2);  // cut off: try a larger buffer
     }
 }
 
 bool readVersionResource(const std::string& filePath, VersionResource& out) {
     ::DWORD ignored = 0;
-    const ::DWORD size = GetFileVersionInfoSizeA(filePath.c_str(), &ignored);
+    const std::wstring file = wide(filePath);
+    const ::DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
     if (size == 0) return false;
     std::vector<char> data(size);
-    if (!GetFileVersionInfoA(filePath.c_str(), 0, size, data.data())) return false;
+    if (!GetFileVersionInfoW(file.c_str(), 0, size, data.data())) return false;
 
     void* value = nullptr;
     UINT length = 0;
-    if (VerQueryValueA(data.data(), "\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
+    if (VerQueryValueW(data.data(), L"\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
         const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
         out.major = HIWORD(fixed->dwFileVersionMS);
         out.minor = LOWORD(fixed->dwFileVersionMS);
@@ -55,23 +56,23 @@ bool readVersionResource(const std::string& filePath, VersionResource& out) {
     struct Translation {
         WORD language, codePage;
     };
-    if (!VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", &value, &length) ||
+    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &value, &length) ||
         length < sizeof(Translation))
         return true;
     const auto* translation = static_cast<const Translation*>(value);
-    auto readString = [&](const char* name) {
-        char query[64];
-        std::snprintf(query, sizeof query, "\\StringFileInfo\\%04x%04x\\%s",
+    auto readString = [&](const wchar_t* name) {
+        wchar_t query[64];
+        std::swprintf(query, sizeof query / sizeof query[0], L"\\StringFileInfo\\%04x%04x\\%ls",
                       translation->language, translation->codePage, name);
         void* text = nullptr;
         UINT chars = 0;
-        if (!VerQueryValueA(data.data(), query, &text, &chars) || chars == 0) return std::string();
-        std::string s(static_cast<const char*>(text), chars);
-        while (!s.empty() && s.back() == '\0') s.pop_back();
-        return s;
+        if (!VerQueryValueW(data.data(), query, &text, &chars) || chars == 0) return std::string();
+        std::wstring s(static_cast<const wchar_t*>(text), chars);
+        while (!s.empty() && s.back() == L'\0') s.pop_back();
+        return utf8(s);
     };
-    out.legalCopyright = readString("LegalCopyright");
-    out.legalTrademarks = readString("LegalTrademarks");
+    out.legalCopyright = readString(L"LegalCopyright");
+    out.legalTrademarks = readString(L"LegalTrademarks");
     return true;
 }
 

@@ -95,10 +95,7 @@ int shiftState() {
 }
 
 std::string windowText(::HWND hwnd) {
-    const int length = GetWindowTextLengthA(hwnd);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    text.resize(static_cast<size_t>(GetWindowTextA(hwnd, text.data(), length + 1)));
-    return text;
+    return windowTitle(hwnd);
 }
 
 std::string menuText(const MenuItem& item) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/forms/forms.h"
+#include "platform/win32/win32_text.h"
 
 namespace wendrix::win32 {
 

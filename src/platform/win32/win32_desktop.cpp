@@ -2,6 +2,12 @@
 
 #include "platform/win32/win32_handles.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "platform/os/wtf8.h"
+#include "platform/win32/win32_text.h"
+
 #include "platform/forms/forms.h"
 #include "platform/forms/model_registry.h"
 
@@ -11,7 +17,7 @@ namespace {
 using win32::fromNative;
 using win32::toNative;
 
-constexpr char kOwnWindowClass[] = "WendrixOwnWindow";
+constexpr wchar_t kOwnWindowClass[] = L"WendrixOwnWindow";
 
 // The program's own plain windows: closing one (its close box, SC_CLOSE from another
 // program) unloads the form it stands for, as closing a rendered form does.
@@ -22,18 +28,18 @@ constexpr char kOwnWindowClass[] = "WendrixOwnWindow";
             return 0;
         }
     }
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 void registerOwnWindowClass() {
     static const bool registered = [] {
-        WNDCLASSA wc{};
+        WNDCLASSW wc{};
         wc.lpfnWndProc = ownWindowProc;
         wc.hInstance = win32::moduleInstance();
-        wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+        wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         wc.lpszClassName = kOwnWindowClass;
-        return RegisterClassA(&wc) != 0;
+        return RegisterClassW(&wc) != 0;
     }();
     (void)registered;
 }
@@ -56,16 +62,43 @@ void enableShutdownPrivilege() {
 HWND Win32Desktop::GetWindow(HWND hwnd, UINT cmd) {
     return fromNative(::GetWindow(toNative(hwnd), cmd));
 }
+// Titles are read with the wide calls and given in UTF-8, so that every script survives. The
+// length in UTF-8 bytes needs the text itself: the text read for GetWindowTextLengthA is kept
+// for the GetWindowTextA that follows it on the same window (as every caller does, to size
+// its buffer), so that a walk reads each title once.
 int Win32Desktop::GetWindowTextLengthA(HWND hwnd) {
-    return ::GetWindowTextLengthA(toNative(hwnd));
+    lastTitle_.window = hwnd;
+    lastTitle_.text = hwnd ? win32::windowTitle(toNative(hwnd)) : std::string();
+    lastTitle_.readAt = GetTickCount();
+    return static_cast<int>(lastTitle_.text.size());
 }
 int Win32Desktop::GetWindowTextA(HWND hwnd, char* buffer, int maxCount) {
-    return ::GetWindowTextA(toNative(hwnd), buffer, maxCount);
+    if (!buffer || maxCount <= 0) return 0;
+    std::string title;
+    if (!hwnd) {
+        // Handle 0 is no window (Wine would copy whatever its buffer held).
+    } else if (lastTitle_.window == hwnd && GetTickCount() - lastTitle_.readAt < kTitleFresh) {
+        title = std::move(lastTitle_.text);
+    } else {
+        title = win32::windowTitle(toNative(hwnd));
+    }
+    lastTitle_.window = 0;
+    lastTitle_.text.clear();
+    // As the ANSI call: at most maxCount - 1 bytes and a NUL, a character never cut.
+    const size_t n = text::characterBoundary(title, static_cast<size_t>(maxCount - 1));
+    std::memcpy(buffer, title.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
 }
 BOOL Win32Desktop::IsWindowVisible(HWND hwnd) { return ::IsWindowVisible(toNative(hwnd)); }
 BOOL Win32Desktop::IsWindow(HWND hwnd) { return ::IsWindow(toNative(hwnd)); }
+// The wide lookup: the system's own matching (whole title, letter case ignored in every
+// script) on the exact UTF-16 title.
 HWND Win32Desktop::FindWindowA(const char* className, const char* windowName) {
-    return fromNative(::FindWindowA(className, windowName));
+    const std::wstring wideClass = className ? win32::wide(className) : std::wstring();
+    const std::wstring wideName = windowName ? win32::wide(windowName) : std::wstring();
+    return fromNative(::FindWindowW(className ? wideClass.c_str() : nullptr,
+                                    windowName ? wideName.c_str() : nullptr));
 }
 BOOL Win32Desktop::ShowWindow(HWND hwnd, int cmdShow) {
     return ::ShowWindow(toNative(hwnd), cmdShow);
@@ -87,8 +120,17 @@ LONG Win32Desktop::SetWindowWord(HWND hwnd, int index, HWND newValue) {
     return ::SetWindowWord(toNative(hwnd), index, static_cast<WORD>(newValue));
 }
 DWORD Win32Desktop::GetModuleFileNameA(HINSTANCE instance, char* buffer, DWORD size) {
-    return ::GetModuleFileNameA(
-        reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(instance)), buffer, size);
+    if (!buffer || size == 0) return 0;
+    std::wstring path(32768, L'\0');
+    const ::DWORD n = ::GetModuleFileNameW(
+        reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(instance)), path.data(),
+        static_cast<::DWORD>(path.size()));
+    const std::string utf8 = win32::utf8(path.data(), n);
+    // As the ANSI call: what fits in size - 1 bytes, and a NUL.
+    const size_t copied = text::characterBoundary(utf8, size - 1);
+    std::memcpy(buffer, utf8.data(), copied);
+    buffer[copied] = '\0';
+    return static_cast<DWORD>(copied);
 }
 DWORD Win32Desktop::GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
     ::DWORD pid = 0;
@@ -101,13 +143,12 @@ std::optional<std::string> Win32Desktop::ProcessImagePath(DWORD processId) {
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
     if (!process) return std::nullopt;
     // The whole path, however long: grow the buffer until it fits.
-    std::string path(MAX_PATH, '\0');
+    std::wstring path(MAX_PATH, L'\0');
     std::optional<std::string> result;
     for (;;) {
         ::DWORD size = static_cast<::DWORD>(path.size());
-        if (QueryFullProcessImageNameA(process, 0, path.data(), &size)) {
-            path.resize(size);
-            result = std::move(path);
+        if (QueryFullProcessImageNameW(process, 0, path.data(), &size)) {
+            result = win32::utf8(path.data(), size);
             break;
         }
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || path.size() >= 32768) break;
@@ -150,13 +191,13 @@ BOOL Win32Desktop::ExitWindowsEx(UINT flags, DWORD reserved) {
 // The program-start service: the command line as a program file with its arguments, the
 // window style handed to the new program unchanged (as its first ShowWindow's command).
 bool Win32Desktop::StartProgram(const std::string& commandLine, int windowStyle) {
-    std::string mutableLine = commandLine;  // CreateProcessA may write into it
-    STARTUPINFOA startup{};
+    std::wstring mutableLine = win32::wide(commandLine);  // CreateProcessW may write into it
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(windowStyle);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &process))
         return false;
     CloseHandle(process.hThread);
@@ -166,18 +207,21 @@ bool Win32Desktop::StartProgram(const std::string& commandLine, int windowStyle)
 
 HWND Win32Desktop::CreateOwnWindow(const std::string& caption) {
     registerOwnWindowClass();
-    ::HWND hwnd = CreateWindowExA(0, kOwnWindowClass, caption.c_str(), WS_OVERLAPPEDWINDOW,
+    ::HWND hwnd = CreateWindowExW(0, kOwnWindowClass, win32::wide(caption).c_str(), WS_OVERLAPPEDWINDOW,
                                   CW_USEDEFAULT, CW_USEDEFAULT, 320, 200, nullptr, nullptr,
                                   win32::moduleInstance(), nullptr);
     return fromNative(hwnd);
 }
 void Win32Desktop::DestroyOwnWindow(HWND hwnd) { DestroyWindow(toNative(hwnd)); }
 void Win32Desktop::SetOwnWindowCaption(HWND hwnd, const std::string& caption) {
-    SetWindowTextA(toNative(hwnd), caption.c_str());
+    SetWindowTextW(toNative(hwnd), win32::wide(caption).c_str());
 }
 void Win32Desktop::SetOwnWindowVisible(HWND hwnd, bool visible) {
     ::ShowWindow(toNative(hwnd), visible ? SW_SHOWNA : SW_HIDE);
 }
+
+DWORD Win32Desktop::GetLastError() { return ::GetLastError(); }
+void Win32Desktop::SetLastError(DWORD errorCode) { ::SetLastError(errorCode); }
 
 std::shared_ptr<WindowSystem> makeWin32Desktop() { return std::make_shared<Win32Desktop>(); }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/winsys/window_system.h"
 
@@ -38,6 +39,18 @@ public:
     void DestroyOwnWindow(HWND hwnd) override;
     void SetOwnWindowCaption(HWND hwnd, const std::string& caption) override;
     void SetOwnWindowVisible(HWND hwnd, bool visible) override;
+    DWORD GetLastError() override;
+    void SetLastError(DWORD errorCode) override;
+
+private:
+    // The title GetWindowTextLengthA read, for the GetWindowTextA that follows it; older
+    // than kTitleFresh milliseconds, it is read again.
+    static constexpr unsigned kTitleFresh = 250;
+    struct {
+        HWND window = 0;
+        std::string text;
+        unsigned long readAt = 0;
+    } lastTitle_;
 };
 
 std::shared_ptr<WindowSystem> makeWin32Desktop();

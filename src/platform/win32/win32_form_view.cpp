@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/os/text.h"
+
 namespace wendrix {
 
 using win32::fromNative;
@@ -19,7 +21,7 @@ Win32Toolkit::State* g_state = nullptr;
         g_state->refillPending();
         return 0;
     }
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace win32
@@ -36,14 +38,14 @@ void Win32Toolkit::State::buildMenus(FormWindow& fw) {
                 const UINT id = nextMenuId++;
                 const std::string text = menuText(*item);
                 if (item->isSeparator()) {
-                    AppendMenuA(parent, MF_SEPARATOR, 0, nullptr);
+                    AppendMenuW(parent, MF_SEPARATOR, 0, nullptr);
                 } else if (!item->items().empty()) {
                     HMENU popup = CreatePopupMenu();
                     add(popup, item->items());
-                    AppendMenuA(parent, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
-                                text.c_str());
+                    AppendMenuW(parent, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
+                                wide(text).c_str());
                 } else {
-                    AppendMenuA(parent, MF_STRING, id, text.c_str());
+                    AppendMenuW(parent, MF_STRING, id, wide(text).c_str());
                 }
                 EnableMenuItem(parent, position,
                                MF_BYPOSITION | (item->enabled() ? MF_ENABLED : MF_GRAYED));
@@ -69,14 +71,14 @@ void Win32Toolkit::State::buildMenus(FormWindow& fw) {
     add(fw.menuBar, fw.form->menus());
     if (!accelerators.empty())
         fw.accelerators =
-            CreateAcceleratorTableA(accelerators.data(), static_cast<int>(accelerators.size()));
+            CreateAcceleratorTableW(accelerators.data(), static_cast<int>(accelerators.size()));
 }
 
 void Win32Toolkit::State::createControl(FormWindow& fw, Control& control) {
     auto cw = std::make_unique<ControlWindow>();
     cw->owner = &fw;
     cw->control = &control;
-    const char* windowClass = "STATIC";
+    const wchar_t* windowClass = L"STATIC";
     ::DWORD style = WS_CHILD | (control.visible() ? WS_VISIBLE : 0) |
                     (control.enabled() ? 0 : WS_DISABLED);
     ::DWORD exStyle = 0;
@@ -88,14 +90,14 @@ void Win32Toolkit::State::createControl(FormWindow& fw, Control& control) {
         break;
     case Control::Kind::CommandButton: {
         auto& button = static_cast<CommandButton&>(control);
-        windowClass = "BUTTON";
+        windowClass = L"BUTTON";
         style |= WS_TABSTOP | BS_PUSHBUTTON;
         text = button.caption();
         break;
     }
     case Control::Kind::ListBox: {
         auto& list = static_cast<ListBox&>(control);
-        windowClass = "LISTBOX";
+        windowClass = L"LISTBOX";
         style |= WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
         if (list.multiSelect() == 1) style |= LBS_MULTIPLESEL;
         if (list.multiSelect() == 2) style |= LBS_EXTENDEDSEL;
@@ -103,19 +105,19 @@ void Win32Toolkit::State::createControl(FormWindow& fw, Control& control) {
         break;
     }
     case Control::Kind::ComboBox:
-        windowClass = "COMBOBOX";
+        windowClass = L"COMBOBOX";
         style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
         break;
     case Control::Kind::Image: style |= SS_OWNERDRAW | SS_NOTIFY; break;
     }
-    cw->hwnd = CreateWindowExA(exStyle, windowClass, text.c_str(), style, 0, 0, 0, 0, fw.hwnd,
+    cw->hwnd = CreateWindowExW(exStyle, windowClass, wide(text).c_str(), style, 0, 0, 0, 0, fw.hwnd,
                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(
                                    kControlIdBase + control.controlId())),
                                instance(), nullptr);
     if (!cw->hwnd) return;
-    SetWindowLongPtrA(cw->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cw.get()));
+    SetWindowLongPtrW(cw->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cw.get()));
     if (control.kind() == Control::Kind::ListBox) {
-        cw->baseProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+        cw->baseProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
             cw->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listBoxProc)));
     }
     ControlWindow& ref = *cw;
@@ -124,7 +126,7 @@ void Win32Toolkit::State::createControl(FormWindow& fw, Control& control) {
     placeControl(ref);
     if (control.kind() == Control::Kind::ListBox) {
         // The renderer knows the real item height; the model's LB_GETITEMHEIGHT answers it.
-        const auto height = SendMessageA(ref.hwnd, LB_GETITEMHEIGHT, 0, 0);
+        const auto height = SendMessageW(ref.hwnd, LB_GETITEMHEIGHT, 0, 0);
         if (height > 0) static_cast<ListBox&>(control).setItemHeightPixels(static_cast<int>(height));
     }
     if (control.kind() == Control::Kind::ListBox || control.kind() == Control::Kind::ComboBox)
@@ -137,19 +139,19 @@ void Win32Toolkit::State::createControl(FormWindow& fw, Control& control) {
 // button. Applied when a control is made and again when its form is shown.
 void Win32Toolkit::State::applyControlLook(ControlWindow& cw) {
     Control& c = *cw.control;
-    SendMessageA(cw.hwnd, WM_SETFONT,
+    SendMessageW(cw.hwnd, WM_SETFONT,
                  reinterpret_cast<WPARAM>(c.bold() ? boldFont : normalFont), FALSE);
     if (c.kind() == Control::Kind::Label) {
         const auto& label = static_cast<const Label&>(c);
-        LONG_PTR style = GetWindowLongPtrA(cw.hwnd, GWL_STYLE) & ~LONG_PTR(SS_TYPEMASK);
+        LONG_PTR style = GetWindowLongPtrW(cw.hwnd, GWL_STYLE) & ~LONG_PTR(SS_TYPEMASK);
         style |= label.alignment() == Label::Alignment::Right    ? SS_RIGHT
                  : label.alignment() == Label::Alignment::Center ? SS_CENTER
                                                                  : SS_LEFT;
-        SetWindowLongPtrA(cw.hwnd, GWL_STYLE, style);
+        SetWindowLongPtrW(cw.hwnd, GWL_STYLE, style);
         InvalidateRect(cw.hwnd, nullptr, TRUE);
     } else if (c.kind() == Control::Kind::CommandButton && !cw.ownerDrawn) {
         const bool isDefault = static_cast<const CommandButton&>(c).isDefault();
-        SendMessageA(cw.hwnd, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+        SendMessageW(cw.hwnd, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
     }
 }
 
@@ -160,8 +162,8 @@ void Win32Toolkit::State::applyIcon(FormWindow& fw) {
     if (fw.icon) DestroyIcon(fw.icon);
     fw.icon = fw.form->icon() ? iconOfPicture(*fw.form->icon()) : nullptr;
     HICON icon = fw.icon ? fw.icon : programIcon;
-    SendMessageA(fw.hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageA(fw.hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(fw.hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(fw.hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -179,7 +181,7 @@ void Win32Toolkit::State::placeControl(ControlWindow& cw) {
 void Win32Toolkit::State::scheduleRefill(ControlWindow& cw) {
     pendingRefill.insert(&cw);
     if (!refillPosted && messageWindow) {
-        refillPosted = PostMessageA(messageWindow, kRefillMessage, 0, 0) != 0;
+        refillPosted = PostMessageW(messageWindow, kRefillMessage, 0, 0) != 0;
         if (!refillPosted) refillPending();
     }
 }
@@ -195,18 +197,21 @@ void Win32Toolkit::State::refill(ControlWindow& cw) {
     pendingRefill.erase(&cw);
     auto& list = static_cast<ListControl&>(*cw.control);
     const bool combo = list.kind() == Control::Kind::ComboBox;
-    SendMessageA(cw.hwnd, WM_SETREDRAW, FALSE, 0);
-    SendMessageA(cw.hwnd, combo ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
-    if (!combo) SendMessageA(cw.hwnd, LB_INITSTORAGE, list.items().size(), 0);
+    SendMessageW(cw.hwnd, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(cw.hwnd, combo ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
+    if (!combo) SendMessageW(cw.hwnd, LB_INITSTORAGE, list.items().size(), 0);
     // The native list is unsorted: items go in at the end, in the model's order.
-    for (const auto& item : list.items())
-        SendMessageA(cw.hwnd, combo ? CB_ADDSTRING : LB_ADDSTRING, 0,
-                     reinterpret_cast<LPARAM>(item.text.c_str()));
+    // A title's line breaks and other control characters show as spaces.
+    for (const auto& item : list.items()) {
+        const std::wstring text = wide(text::controlsToSpaces(item.text));
+        SendMessageW(cw.hwnd, combo ? CB_ADDSTRING : LB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(text.c_str()));
+    }
     // The list keeps its scroll position; the selection then scrolls into view.
     syncListExtras(cw);
     syncSelection(cw);
     if (list.redrawEnabled()) {
-        SendMessageA(cw.hwnd, WM_SETREDRAW, TRUE, 0);
+        SendMessageW(cw.hwnd, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(cw.hwnd, nullptr, TRUE);
         list.countRepaint();
     }
@@ -215,18 +220,18 @@ void Win32Toolkit::State::refill(ControlWindow& cw) {
 void Win32Toolkit::State::syncSelection(ControlWindow& cw) {
     if (cw.control->kind() == Control::Kind::ComboBox) {
         auto& combo = static_cast<ComboBox&>(*cw.control);
-        SendMessageA(cw.hwnd, CB_SETCURSEL, static_cast<WPARAM>(combo.listIndex()), 0);
+        SendMessageW(cw.hwnd, CB_SETCURSEL, static_cast<WPARAM>(combo.listIndex()), 0);
         syncComboText(cw);
         return;
     }
     auto& list = static_cast<ListBox&>(*cw.control);
     if (list.multiSelect() == 0) {
-        SendMessageA(cw.hwnd, LB_SETCURSEL, static_cast<WPARAM>(list.listIndex()), 0);
+        SendMessageW(cw.hwnd, LB_SETCURSEL, static_cast<WPARAM>(list.listIndex()), 0);
     } else {
-        SendMessageA(cw.hwnd, LB_SETSEL, FALSE, -1);
+        SendMessageW(cw.hwnd, LB_SETSEL, FALSE, -1);
         for (int i = 0; i < list.listCount(); ++i)
-            if (list.items()[static_cast<size_t>(i)].selected) SendMessageA(cw.hwnd, LB_SETSEL, TRUE, i);
-        if (list.listIndex() >= 0) SendMessageA(cw.hwnd, LB_SETCARETINDEX, list.listIndex(), FALSE);
+            if (list.items()[static_cast<size_t>(i)].selected) SendMessageW(cw.hwnd, LB_SETSEL, TRUE, i);
+        if (list.listIndex() >= 0) SendMessageW(cw.hwnd, LB_SETCARETINDEX, list.listIndex(), FALSE);
     }
     reportTopIndex(cw);  // selecting may have scrolled the list
 }
@@ -234,15 +239,15 @@ void Win32Toolkit::State::syncSelection(ControlWindow& cw) {
 void Win32Toolkit::State::syncComboText(ControlWindow& cw) {
     const auto& combo = static_cast<const ComboBox&>(*cw.control);
     // Only a real change: setting the same text again would move the user's caret.
-    if (windowText(cw.hwnd) != combo.text()) SetWindowTextA(cw.hwnd, combo.text().c_str());
+    if (windowText(cw.hwnd) != combo.text()) SetWindowTextW(cw.hwnd, wide(combo.text()).c_str());
 }
 
 void Win32Toolkit::State::syncListExtras(ControlWindow& cw) {
     if (cw.control->kind() != Control::Kind::ListBox) return;
     const auto& list = static_cast<const ListBox&>(*cw.control);
-    SendMessageA(cw.hwnd, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(list.horizontalExtent()), 0);
-    if (SendMessageA(cw.hwnd, LB_GETTOPINDEX, 0, 0) != list.topIndex())
-        SendMessageA(cw.hwnd, LB_SETTOPINDEX, static_cast<WPARAM>(list.topIndex()), 0);
+    SendMessageW(cw.hwnd, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(list.horizontalExtent()), 0);
+    if (SendMessageW(cw.hwnd, LB_GETTOPINDEX, 0, 0) != list.topIndex())
+        SendMessageW(cw.hwnd, LB_SETTOPINDEX, static_cast<WPARAM>(list.topIndex()), 0);
 }
 
 void Win32Toolkit::State::syncToolTip(ControlWindow& cw) {
@@ -250,22 +255,22 @@ void Win32Toolkit::State::syncToolTip(ControlWindow& cw) {
     const std::string& wanted = cw.control->toolTipText();
     if (wanted == cw.toolTip) return;
     if (!fw.toolTips) {
-        fw.toolTips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+        fw.toolTips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                       WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, fw.hwnd,
                                       nullptr, instance(), nullptr);
         if (!fw.toolTips) return;
     }
-    TOOLINFOA tool{};
-    tool.cbSize = TTTOOLINFOA_V2_SIZE;  // the size every version of the common controls takes
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;  // the size every version of the common controls takes
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = fw.hwnd;
     tool.uId = reinterpret_cast<UINT_PTR>(cw.hwnd);
-    std::string text = wanted;
+    std::wstring text = wide(wanted);
     tool.lpszText = text.data();
-    if (cw.toolTip.empty()) SendMessageA(fw.toolTips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
-    else if (wanted.empty()) SendMessageA(fw.toolTips, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
-    else SendMessageA(fw.toolTips, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+    if (cw.toolTip.empty()) SendMessageW(fw.toolTips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    else if (wanted.empty()) SendMessageW(fw.toolTips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    else SendMessageW(fw.toolTips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     cw.toolTip = wanted;
 }
 
@@ -281,7 +286,7 @@ void Win32Toolkit::State::syncPictures(ControlWindow& cw) {
         const bool ownerDrawn = cw.picture.has_value();
         if (ownerDrawn != cw.ownerDrawn) {
             cw.ownerDrawn = ownerDrawn;
-            SendMessageA(cw.hwnd, BM_SETSTYLE, ownerDrawn ? BS_OWNERDRAW : BS_PUSHBUTTON, TRUE);
+            SendMessageW(cw.hwnd, BM_SETSTYLE, ownerDrawn ? BS_OWNERDRAW : BS_PUSHBUTTON, TRUE);
             applyControlLook(cw);
         }
     } else if (c.kind() == Control::Kind::Image) {
@@ -348,7 +353,7 @@ void Win32Toolkit::State::reportGeometry(FormWindow& fw) {
 void Win32Toolkit::State::reportTopIndex(ControlWindow& cw) {
     if (cw.owner->destroying) return;
     auto& list = static_cast<ListBox&>(*cw.control);
-    const auto top = static_cast<int>(SendMessageA(cw.hwnd, LB_GETTOPINDEX, 0, 0));
+    const auto top = static_cast<int>(SendMessageW(cw.hwnd, LB_GETTOPINDEX, 0, 0));
     if (top >= 0 && top != list.topIndex()) list.setTopIndex(top);
 }
 
@@ -364,7 +369,7 @@ void Win32Toolkit::State::onCommand(FormWindow& fw, WPARAM wParam, LPARAM lParam
         else if (auto it = fw.menuById.find(id); it != fw.menuById.end()) it->second.item->userClick();
         return;
     }
-    auto* cw = reinterpret_cast<ControlWindow*>(GetWindowLongPtrA(child, GWLP_USERDATA));
+    auto* cw = reinterpret_cast<ControlWindow*>(GetWindowLongPtrW(child, GWLP_USERDATA));
     if (!cw || cw->owner != &fw) return;
     switch (cw->control->kind()) {
     case Control::Kind::CommandButton:
@@ -373,7 +378,7 @@ void Win32Toolkit::State::onCommand(FormWindow& fw, WPARAM wParam, LPARAM lParam
     case Control::Kind::ListBox: {
         auto& list = static_cast<ListBox&>(*cw->control);
         if (code == LBN_SELCHANGE) {
-            const auto index = SendMessageA(child, list.multiSelect() ? LB_GETCARETINDEX : LB_GETCURSEL, 0, 0);
+            const auto index = SendMessageW(child, list.multiSelect() ? LB_GETCARETINDEX : LB_GETCURSEL, 0, 0);
             list.userSelect(static_cast<int>(index));
             if (!fw.destroying) {
                 if (list.multiSelect()) syncSelection(*cw);  // the model decides what is selected
@@ -387,7 +392,7 @@ void Win32Toolkit::State::onCommand(FormWindow& fw, WPARAM wParam, LPARAM lParam
     case Control::Kind::ComboBox: {
         auto& combo = static_cast<ComboBox&>(*cw->control);
         if (code == CBN_SELCHANGE) {
-            combo.userPick(static_cast<int>(SendMessageA(child, CB_GETCURSEL, 0, 0)));
+            combo.userPick(static_cast<int>(SendMessageW(child, CB_GETCURSEL, 0, 0)));
         } else if (code == CBN_EDITCHANGE) {
             combo.userEdit(windowText(child));
         }
@@ -415,7 +420,7 @@ void Win32Toolkit::State::onPaint(FormWindow& fw) {
 }
 
 bool Win32Toolkit::State::onDrawItem(const DRAWITEMSTRUCT& item) {
-    auto* cw = reinterpret_cast<ControlWindow*>(GetWindowLongPtrA(item.hwndItem, GWLP_USERDATA));
+    auto* cw = reinterpret_cast<ControlWindow*>(GetWindowLongPtrW(item.hwndItem, GWLP_USERDATA));
     if (!cw) return false;
     HDC dc = item.hDC;
     ::RECT r = item.rcItem;
@@ -449,7 +454,7 @@ bool Win32Toolkit::State::onDrawItem(const DRAWITEMSTRUCT& item) {
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
         HGDIOBJ old = SelectObject(dc, button.bold() ? boldFont : normalFont);
-        DrawTextA(dc, button.caption().c_str(), -1, &text,
+        DrawTextW(dc, wide(button.caption()).c_str(), -1, &text,
                   DT_CENTER | (picture ? DT_TOP : DT_VCENTER) | DT_SINGLELINE);
         SelectObject(dc, old);
     }
@@ -464,12 +469,12 @@ bool Win32Toolkit::State::onDrawItem(const DRAWITEMSTRUCT& item) {
 void Win32Toolkit::State::dispatch(MSG& msg) {
     ::HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     if (FormWindow* fw = root ? findByHandle(root) : nullptr; fw && !fw->destroying) {
-        if (fw->accelerators && TranslateAcceleratorA(root, fw->accelerators, &msg)) return;
+        if (fw->accelerators && TranslateAcceleratorW(root, fw->accelerators, &msg)) return;
         // Tab moves the focus; Enter and Esc come back as IDOK and IDCANCEL.
-        if (IsDialogMessageA(root, &msg)) return;
+        if (IsDialogMessageW(root, &msg)) return;
     }
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -477,13 +482,13 @@ namespace win32 {
 
 ::LRESULT CALLBACK formProc(::HWND hwnd, ::UINT msg, ::WPARAM wParam, ::LPARAM lParam) {
     if (msg == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
         auto* fw = static_cast<FormWindow*>(create->lpCreateParams);
         fw->hwnd = hwnd;
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(fw));
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(fw));
     }
-    auto* fw = reinterpret_cast<FormWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!fw || fw->destroying) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    auto* fw = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!fw || fw->destroying) return DefWindowProcW(hwnd, msg, wParam, lParam);
     Win32Toolkit::State& state = *fw->state;
     switch (msg) {
     case WM_CLOSE:
@@ -531,7 +536,7 @@ namespace win32 {
         return 0;
     case WM_CTLCOLORSTATIC: {
         auto* cw = reinterpret_cast<ControlWindow*>(
-            GetWindowLongPtrA(reinterpret_cast<::HWND>(lParam), GWLP_USERDATA));
+            GetWindowLongPtrW(reinterpret_cast<::HWND>(lParam), GWLP_USERDATA));
         if (cw && cw->control->kind() == Control::Kind::Label &&
             static_cast<const Label&>(*cw->control).transparent()) {
             HDC dc = reinterpret_cast<HDC>(wParam);
@@ -546,34 +551,34 @@ namespace win32 {
         break;
     case WM_SETCURSOR:
         if (state.pointer == kPointerHourglass) {
-            SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
+            SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
             return TRUE;
         }
         break;
     default: break;
     }
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 // The list box, subclassed for what its notifications do not tell: keys, mouse buttons
 // released, and scrolling (TopIndex).
 ::LRESULT CALLBACK listBoxProc(::HWND hwnd, ::UINT msg, ::WPARAM wParam, ::LPARAM lParam) {
-    auto* cw = reinterpret_cast<ControlWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* cw = reinterpret_cast<ControlWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     const WNDPROC base = cw->baseProc;
-    if (cw->owner->destroying) return CallWindowProcA(base, hwnd, msg, wParam, lParam);
+    if (cw->owner->destroying) return CallWindowProcW(base, hwnd, msg, wParam, lParam);
     auto& list = static_cast<ListBox&>(*cw->control);
     switch (msg) {
     case WM_KEYDOWN: {
         list.userKeyDown(static_cast<int>(wParam), shiftState());
         if (cw->owner->destroying || !IsWindow(hwnd)) return 0;
-        const LRESULT result = CallWindowProcA(base, hwnd, msg, wParam, lParam);
+        const LRESULT result = CallWindowProcW(base, hwnd, msg, wParam, lParam);
         g_state->reportTopIndex(*cw);
         return result;
     }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP: {
-        const LRESULT result = CallWindowProcA(base, hwnd, msg, wParam, lParam);
+        const LRESULT result = CallWindowProcW(base, hwnd, msg, wParam, lParam);
         const int button = msg == WM_LBUTTONUP ? 1 : msg == WM_RBUTTONUP ? 2 : 4;
         const int shift = ((wParam & MK_SHIFT) ? 1 : 0) | ((wParam & MK_CONTROL) ? 2 : 0) |
                           (GetKeyState(VK_MENU) < 0 ? 4 : 0);
@@ -583,11 +588,11 @@ namespace win32 {
     }
     case WM_VSCROLL:
     case WM_MOUSEWHEEL: {
-        const LRESULT result = CallWindowProcA(base, hwnd, msg, wParam, lParam);
+        const LRESULT result = CallWindowProcW(base, hwnd, msg, wParam, lParam);
         g_state->reportTopIndex(*cw);
         return result;
     }
-    default: return CallWindowProcA(base, hwnd, msg, wParam, lParam);
+    default: return CallWindowProcW(base, hwnd, msg, wParam, lParam);
     }
 }
 

@@ -22,8 +22,8 @@ namespace wendrix {
 
 using win32::Dib;
 
-inline constexpr char kFormClass[] = "WendrixForm";
-inline constexpr char kToolkitClass[] = "WendrixToolkit";
+inline constexpr wchar_t kFormClass[] = L"WendrixForm";
+inline constexpr wchar_t kToolkitClass[] = L"WendrixToolkit";
 // Posted to the toolkit's own window: refill the lists whose items changed.
 inline constexpr UINT kRefillMessage = WM_APP + 1;
 // Native control ids stay clear of IDOK and IDCANCEL, which Enter and Esc send.

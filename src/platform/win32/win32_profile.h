@@ -1,5 +1,9 @@
-// The profile backend on Windows: the real profile calls of kernel32.
+// The profile backend on Windows: the real profile calls of kernel32, in their wide forms
+// (texts in UTF-8 here, UTF-16 there). A settings file keeps its encoding, ANSI or UTF-16 LE,
+// until a text that ANSI cannot hold is written to it.
 #pragma once
+
+#include <string>
 
 #include "platform/profile/profile_api.h"
 
@@ -17,5 +21,13 @@ public:
     UINT GetProfileIntA(const char* section, const char* key, INT defaultValue) override;
     BOOL WriteProfileStringA(const char* section, const char* key, const char* value) override;
 };
+
+namespace win32 {
+// WritePrivateProfileSectionA's work through the wide call, the file made ready for the text
+// first as every write here does: `block` is "key=value", a NUL, for each key, and one more
+// NUL at the end.
+BOOL writePrivateProfileSection(const std::string& section, const std::string& block,
+                                const std::string& fileName);
+}  // namespace win32
 
 }  // namespace wendrix

@@ -4,6 +4,10 @@
 
 #include "platform/os/bmp_file.h"
 
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+
 namespace wendrix {
 
 using win32::fromNative;
@@ -25,30 +29,30 @@ Win32Toolkit::Win32Toolkit() : state_(std::make_unique<State>()) {
 
     // "MS Sans Serif" 8.25 point, regular and bold: the forms' fonts.
     auto font = [&](int weight) {
-        return CreateFontA(-MulDiv(8, dpiY > 0 ? dpiY : 96, 72), 0, 0, 0, weight, FALSE, FALSE,
+        return CreateFontW(-MulDiv(8, dpiY > 0 ? dpiY : 96, 72), 0, 0, 0, weight, FALSE, FALSE,
                            FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
+                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
     };
     state_->normalFont = font(FW_NORMAL);
     state_->boldFont = font(FW_BOLD);
-    state_->programIcon = LoadIconA(instance(), MAKEINTRESOURCEA(kProgramIcon));
+    state_->programIcon = LoadIconW(instance(), MAKEINTRESOURCEW(kProgramIcon));
 
-    WNDCLASSA formClass{};
+    WNDCLASSW formClass{};
     formClass.style = CS_DBLCLKS;
     formClass.lpfnWndProc = formProc;
     formClass.hInstance = instance();
     formClass.hIcon = state_->programIcon ? state_->programIcon
-                                          : LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
-    formClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+                                          : LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    formClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     formClass.lpszClassName = kFormClass;
-    RegisterClassA(&formClass);
+    RegisterClassW(&formClass);
 
-    WNDCLASSA toolkitClass{};
+    WNDCLASSW toolkitClass{};
     toolkitClass.lpfnWndProc = toolkitProc;
     toolkitClass.hInstance = instance();
     toolkitClass.lpszClassName = kToolkitClass;
-    RegisterClassA(&toolkitClass);
-    state_->messageWindow = CreateWindowExA(0, kToolkitClass, "", 0, 0, 0, 0, 0, win32::kMessageParent,
+    RegisterClassW(&toolkitClass);
+    state_->messageWindow = CreateWindowExW(0, kToolkitClass, L"", 0, 0, 0, 0, 0, win32::kMessageParent,
                                             nullptr, instance(), nullptr);
 }
 
@@ -84,7 +88,7 @@ HWND Win32Toolkit::createWindow(Form& form) {
         if (state_->findByHandle(active)) owner = active;
     }
     state_->forms[&form] = std::move(owned);
-    ::HWND hwnd = CreateWindowExA(exStyle, kFormClass, form.caption().c_str(), style,
+    ::HWND hwnd = CreateWindowExW(exStyle, kFormClass, wide(form.caption()).c_str(), style,
                                   state_->px(form.left()), state_->py(form.top()),
                                   state_->px(form.width()), state_->py(form.height()), owner,
                                   fw.menuBar, instance(), &fw);
@@ -179,7 +183,7 @@ void Win32Toolkit::runModal(Form& form) {
     MSG msg;
     while (stillOpen()) {
         state_->releaseDead();
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got <= 0) {
             if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));  // for the outer loop
             break;
@@ -197,7 +201,7 @@ void Win32Toolkit::formChanged(Form& form, Prop what) {
     FormWindow* fw = state_->find(form);
     if (!fw || fw->destroying) return;
     switch (what) {
-    case Prop::Caption: SetWindowTextA(fw->hwnd, form.caption().c_str()); break;
+    case Prop::Caption: SetWindowTextW(fw->hwnd, wide(form.caption()).c_str()); break;
     case Prop::Geometry: state_->syncFormGeometry(*fw); break;
     case Prop::Picture:
         fw->background = form.picture() ? std::optional<Dib>(makeDib(*form.picture())) : std::nullopt;
@@ -226,7 +230,7 @@ void Win32Toolkit::controlChanged(Control& control, Prop what) {
         const std::string& caption = control.kind() == Control::Kind::Label
                                          ? static_cast<Label&>(control).caption()
                                          : static_cast<CommandButton&>(control).caption();
-        SetWindowTextA(cw->hwnd, caption.c_str());
+        SetWindowTextW(cw->hwnd, wide(caption).c_str());
         if (control.kind() == Control::Kind::Label && static_cast<Label&>(control).transparent()) {
             // The old text goes only when the background under the label is drawn again.
             ::RECT r{};
@@ -257,7 +261,7 @@ void Win32Toolkit::controlChanged(Control& control, Prop what) {
     case Prop::Redraw:
         if (!isList) break;
         if (static_cast<ListControl&>(control).redrawEnabled()) state_->scheduleRefill(*cw);
-        else SendMessageA(cw->hwnd, WM_SETREDRAW, FALSE, 0);
+        else SendMessageW(cw->hwnd, WM_SETREDRAW, FALSE, 0);
         break;
     case Prop::Other:
         state_->applyControlLook(*cw);
@@ -275,12 +279,12 @@ void Win32Toolkit::menuChanged(MenuItem& item, Prop what) {
     const MenuEntry& entry = fw->menuById[id->second];
     switch (what) {
     case Prop::Caption: {
-        std::string text = menuText(item);
-        MENUITEMINFOA info{};
+        std::wstring text = wide(menuText(item));
+        MENUITEMINFOW info{};
         info.cbSize = sizeof info;
         info.fMask = MIIM_STRING;
         info.dwTypeData = text.data();
-        SetMenuItemInfoA(entry.parent, entry.position, TRUE, &info);
+        SetMenuItemInfoW(entry.parent, entry.position, TRUE, &info);
         break;
     }
     case Prop::Checked:
@@ -309,7 +313,7 @@ void Win32Toolkit::runEventLoop() {
     MSG msg;
     for (;;) {
         state_->releaseDead();
-        if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
+        if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
         state_->dispatch(msg);
     }
     state_->releaseDead();
@@ -319,7 +323,7 @@ void Win32Toolkit::quit() { PostQuitMessage(0); }
 
 void Win32Toolkit::processPendingMessages() {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
@@ -341,24 +345,55 @@ int Win32Toolkit::messageBox(const std::string& text, UINT style, const std::str
     if (!state_->findByHandle(owner)) owner = nullptr;
     // Without an owner the box still holds up every window of the program.
     if (!owner && !(style & MB_SYSTEMMODAL)) style |= MB_TASKMODAL;
-    return MessageBoxA(owner, text.c_str(), caption.c_str(), style);
+    return MessageBoxW(owner, wide(text).c_str(), wide(caption).c_str(), style);
 }
 
+namespace {
+
+// A block of global memory holding `bytes` bytes, for the clipboard; null when none is left.
+HGLOBAL globalCopy(const void* data, size_t bytes) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!memory) return nullptr;
+    void* p = GlobalLock(memory);
+    if (!p) {
+        GlobalFree(memory);
+        return nullptr;
+    }
+    std::memcpy(p, data, bytes);
+    GlobalUnlock(memory);
+    return memory;
+}
+
+bool putOnClipboard(UINT format, HGLOBAL memory) {
+    if (!memory) return false;
+    if (SetClipboardData(format, memory)) return true;
+    GlobalFree(memory);
+    return false;
+}
+
+}  // namespace
+
+// The text as Unicode (CF_UNICODETEXT, exact in every script) and, for programs that read
+// only the old format, in the ANSI code page (CF_TEXT, "?" for what that page lacks).
 bool Win32Toolkit::setClipboardText(const std::string& text) {
+    const std::wstring unicode = wide(text);
+    std::string ansi;
+    if (!unicode.empty()) {
+        const int n = WideCharToMultiByte(CP_ACP, 0, unicode.data(), static_cast<int>(unicode.size()),
+                                          nullptr, 0, nullptr, nullptr);
+        ansi.resize(static_cast<size_t>(std::max(n, 0)));
+        WideCharToMultiByte(CP_ACP, 0, unicode.data(), static_cast<int>(unicode.size()), ansi.data(),
+                            n, nullptr, nullptr);
+    }
     // The clipboard needs an owner window: EmptyClipboard under no window refuses the data.
     ::HWND owner = GetActiveWindow();
     if (!owner) owner = state_->messageWindow;
     if (!OpenClipboard(owner)) return false;
     bool ok = false;
     if (EmptyClipboard()) {
-        if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
-            if (void* p = GlobalLock(memory)) {
-                std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<char*>(p));
-                GlobalUnlock(memory);
-                ok = SetClipboardData(CF_TEXT, memory) != nullptr;
-            }
-            if (!ok) GlobalFree(memory);
-        }
+        ok = putOnClipboard(CF_UNICODETEXT,
+                            globalCopy(unicode.c_str(), (unicode.size() + 1) * sizeof(wchar_t)));
+        if (ok) putOnClipboard(CF_TEXT, globalCopy(ansi.c_str(), ansi.size() + 1));
     }
     CloseClipboard();
     return ok;
@@ -367,9 +402,9 @@ bool Win32Toolkit::setClipboardText(const std::string& text) {
 std::string Win32Toolkit::clipboardText() {
     if (!OpenClipboard(state_->messageWindow)) return {};
     std::string text;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const char* p = static_cast<const char*>(GlobalLock(data))) {
-            text = p;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = utf8(p, std::wcslen(p));
             GlobalUnlock(data);
         }
     }
@@ -388,7 +423,7 @@ ScreenInfo Win32Toolkit::screen() {
 
 void Win32Toolkit::setMousePointer(int pointer) {
     state_->pointer = pointer;
-    SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(
+    SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(
                                        pointer == kPointerHourglass ? IDC_WAIT : IDC_ARROW)));
 }
 

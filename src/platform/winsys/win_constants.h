@@ -12,6 +12,7 @@ constexpr UINT GW_HWNDFIRST = 0;
 constexpr UINT GW_HWNDLAST = 1;
 constexpr UINT GW_HWNDNEXT = 2;
 constexpr UINT GW_HWNDPREV = 3;
+constexpr UINT GW_OWNER = 4;
 constexpr UINT GW_CHILD = 5;  // of the desktop window: the topmost top-level window
 
 // ShowWindow
@@ -37,6 +38,20 @@ constexpr UINT SWP_HIDEWINDOW = 0x0080;
 constexpr int GWL_HINSTANCE = -6;
 constexpr int GWL_HWNDPARENT = -8;
 constexpr int GWL_ID = -12;
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
+
+// Window styles (GWL_STYLE) and extended styles (GWL_EXSTYLE)
+constexpr LONG WS_CAPTION = 0x00C00000;
+constexpr LONG WS_VISIBLE = 0x10000000;
+constexpr LONG WS_DISABLED = 0x08000000;
+constexpr LONG WS_POPUP = static_cast<LONG>(0x80000000u);
+constexpr LONG WS_OVERLAPPEDWINDOW = 0x00CF0000;
+constexpr LONG WS_EX_TOOLWINDOW = 0x00000080;
+constexpr LONG WS_EX_APPWINDOW = 0x00040000;
+
+// Error codes (GetLastError)
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
 
 // Messages
 constexpr UINT WM_SETREDRAW = 0x000B;

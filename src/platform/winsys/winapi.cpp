@@ -186,6 +186,8 @@ BOOL ExitWindowsEx(UINT flags, DWORD reserved) {
     faults::check("ExitWindowsEx");
     return windowSystem().ExitWindowsEx(flags, reserved);
 }
+DWORD GetLastError() { return windowSystem().GetLastError(); }
+void SetLastError(DWORD errorCode) { windowSystem().SetLastError(errorCode); }
 bool StartProgram(const std::string& commandLine, int windowStyle) {
     faults::check("StartProgram");
     return windowSystem().StartProgram(commandLine, windowStyle);

@@ -36,6 +36,8 @@ HWND GetDesktopWindow();
 UINT ArrangeIconicWindows(HWND hwnd);
 UINT GlobalCompact(DWORD minFree);
 BOOL ExitWindowsEx(UINT flags, DWORD reserved);
+DWORD GetLastError();
+void SetLastError(DWORD errorCode);
 int DlgDirListComboBoxA(HWND dialog, char* pathSpec, int comboBoxId, int staticPathId,
                         UINT fileType);
 

@@ -54,6 +54,10 @@ public:
     virtual BOOL ExitWindowsEx(UINT flags, DWORD reserved) = 0;
     // Starts a program from a command line; true once it has started.
     virtual bool StartProgram(const std::string& commandLine, int windowStyle) = 0;
+    // The calling thread's last error code, as the operation that failed left it (0 where a
+    // backend reports none).
+    virtual DWORD GetLastError() { return 0; }
+    virtual void SetLastError(DWORD) {}
 
     // The program's own top-level windows, for forms that no renderer shows natively.
     virtual HWND CreateOwnWindow(const std::string& caption) = 0;

@@ -103,7 +103,7 @@ const TopLevel* X11Desktop::cached(HWND hwnd) {
 
 std::vector<TopLevel> X11Desktop::scan(bool withClass) {
     Wanted wanted;
-    wanted.wmClass = true;  // the walk tells application windows from toolkits' helpers by it
+    wanted.wmClass = withClass;  // the walk reads it for unlisted windows anyway (helpers have none)
     wanted.windowType = withClass;
     std::vector<TopLevel> windows = x11::scanTopLevels(*x_, *tracker_, wanted);
     // A window the window manager lists is managed even without WM_STATE: kwin_x11 gives a
@@ -232,6 +232,9 @@ BOOL X11Desktop::ShowWindow(HWND hwnd, int cmdShow) {
             x11::withdraw(*x_, hwnd);
         }
         tracker_->withdrew(hwnd);
+        // Sent now: a program that ends right after (the AutoHide pass, a command) must not
+        // leave its last hide in the buffer.
+        x_->flush();
         return wasVisible ? 1 : 0;
     }
     if (!wasVisible) {

@@ -30,14 +30,17 @@ std::string versionText(const AppInfo& app) {
 
 }  // namespace
 
+const char* ProgramWordSize() { return sizeof(void*) == 8 ? "(64-bit)" : "(32-bit)"; }
+
 FrmAboutApp::FrmAboutApp()
     : Form("frmAboutApp", "About", 5670, 1935),
       imgAppIcon(add<ImageBox>("imgAppIcon", 240, 240, 855, 855)),
       lblTitle(add<Label>("lblTitle", "title", 1320, 240, 4095, 255)),
       lblVersion(add<Label>("lblVersion", "version", 1320, 480, 4095, 255)),
-      lblAPI(add<Label>("lblAPI", "(32-bit)", 4800, 480, 495, 255)),
+      lblAPI(add<Label>("lblAPI", ProgramWordSize(), 4800, 480, 495, 255)),
       lblCopyright(add<Label>("lblCopyright", "copyright", 1320, 720, 4095, 255)),
       lblTrademark(add<Label>("lblTrademark", "trademark", 1320, 960, 4095, 255)),
+      lblDesktop(add<Label>("lblDesktop", "", 240, 1185, 5190, 240)),
       cmdOK(add<CommandButton>("cmdOK", "OK", 2280, 1440, 1335, 375)) {
     setToolDialogStyle();
     bold = true;
@@ -48,6 +51,7 @@ FrmAboutApp::FrmAboutApp()
     cmdOK.setDefault(true);
     cmdOK.setCancel(true);
     cmdOK.backColour = 0xC0C0C0;
+    lblDesktop.setVisible(false);
 
     onLoad = [this] { formLoad(); };
     cmdOK.onClick = [this] { unload(); };
@@ -62,6 +66,9 @@ void FrmAboutApp::formLoad() {
         lblVersion.setCaption(versionText(appInfo()));
         lblCopyright.setCaption(appInfo().legalCopyright);
         lblTrademark.setCaption(appInfo().legalTrademarks);
+        // What the desktop lets the program reach, when that is less than all its windows.
+        lblDesktop.setCaption(appInfo().desktopNotice);
+        lblDesktop.setVisible(!appInfo().desktopNotice.empty());
     })
 }
 

@@ -1,5 +1,6 @@
 // frmAboutApp: the About box (source name "about"). Title, version, copyright and trademark
-// beside the main window's icon; OK, Enter and Esc close it.
+// beside the main window's icon, and a line about a desktop whose own windows the program
+// cannot reach, when it runs on one; OK, Enter and Esc close it.
 #pragma once
 
 #include "platform/forms/forms.h"
@@ -16,6 +17,7 @@ public:
     Label& lblAPI;
     Label& lblCopyright;
     Label& lblTrademark;
+    Label& lblDesktop;  // shown only with a notice about the desktop (AppInfo::desktopNotice)
     CommandButton& cmdOK;
 
 private:
@@ -24,5 +26,8 @@ private:
 
 // Opens the About box modally, created afresh, and returns when it has closed.
 void ShowAboutBox();
+
+// What the running program is, as the box's lblAPI names it: "(32-bit)" or "(64-bit)".
+const char* ProgramWordSize();
 
 }  // namespace wendrix

@@ -235,10 +235,19 @@ void FrmAutoHideSetup::okClick() {
 }
 
 void FrmAutoHideSetup::howToClick() {
+#ifdef _WIN32
     MsgBox("To use the AutoHide feature of " + App().title + " enter the parameter \"/autohide\""
            " on the command line (without the quotes). A shortcut to the program may be placed in"
            " the Startup folder or where ever you choose.",
            MB_ICONINFORMATION | MB_OK, "How To Use AutoHide");
+#else
+    // A Linux desktop starts the programs of the user's autostart folder at log-in.
+    MsgBox("To use the AutoHide feature of " + App().title + " start it with the parameter"
+           " \"/autohide\" (without the quotes): wendrix /autohide. To run it at every log-in,"
+           " copy the example /usr/share/doc/wendrix/examples/wendrix-autohide.desktop into your"
+           " autostart folder, ~/.config/autostart.",
+           MB_ICONINFORMATION | MB_OK, "How To Use AutoHide");
+#endif
 }
 
 FrmAutoHideSetup* openAutoHideSetup() { return theOpenDialog; }

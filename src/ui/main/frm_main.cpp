@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "platform/os/app_info.h"
 #include "platform/os/files.h"
+#include "platform/os/text.h"
 #include "platform/forms/toolkit.h"
 #include "platform/winsys/win_constants.h"
 #include "settings/settings.h"
@@ -154,9 +155,16 @@ void FrmMain::formBackgroundLoad() {
 
 void FrmMain::formUnload() {
     if (OptionSaveSettingsGet() != 0) {
-        OptionAlwaysOnTopSet(mnuOptionsAlwaysOnTop.checked() ? "1" : "0");
+        bool saved = OptionAlwaysOnTopSet(mnuOptionsAlwaysOnTop.checked() ? "1" : "0") != 0;
         if (OptionSaveWindowPositionGet() != 0 && windowState() != State::Minimized)
-            IniFormPositionSave(*this, gIniFile, "Settings", "WinMain");
+            saved = IniFormPositionSave(*this, gIniFile, "Settings", "WinMain") != 0 && saved;
+        // A full disk or a folder that cannot be written: the user is told, never silently
+        // left with settings that are gone.
+        if (!saved) {
+            MsgBox("The settings could not be saved to " + gIniFile +
+                       ". The settings file is left as it was.",
+                   MB_ICONERROR | MB_OK, App().title);
+        }
     }
     AppExit();
 }
@@ -210,10 +218,12 @@ void FrmMain::saveSettingsOnExitClick() {
 // --- Commands ------------------------------------------------------------------------------
 
 void FrmMain::copyTaskList() {
+    // The platform's own line ends; a title's control characters would break its line.
     const std::string heading = App().title + " - " + (visibleView() ? "Visible" : "Hidden") + " Task List";
-    std::string text = heading + NewLines(1) + std::string(heading.size(), '-') + NewLines(1);
+    const std::string end(text::kLineEnd);
+    std::string text = heading + end + std::string(heading.size(), '-') + end;
     for (int i = 0; i < lstTaskList.listCount(); ++i)
-        text += std::to_string(i + 1) + ". " + lstTaskList.list(i) + NewLines(1);
+        text += std::to_string(i + 1) + ". " + text::controlsToSpaces(lstTaskList.list(i)) + end;
     if (!toolkit().setClipboardText(text)) {
         // Another program holds the clipboard: say so, and go on.
         MsgBox("The task list could not be copied: the clipboard is in use by another program.",

@@ -1,30 +1,46 @@
-// A window of another process, for the tests: titled by the command line and shown as the
-// starting program asked (the show command of its start-up information), until closed.
+// A window of another process, for the tests: titled by the command line (the whole wide
+// text after the program's own name, so that a title in any script, a lone surrogate half
+// too, arrives exactly) and shown as the starting program asked (the show command of its
+// start-up information), until closed.
 #include <windows.h>
 
 namespace {
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_DESTROY) PostQuitMessage(0);
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// The command line after the program's name and the blanks that follow it.
+const wchar_t* titleOfCommandLine() {
+    const wchar_t* p = GetCommandLineW();
+    if (*p == L'"') {
+        ++p;
+        while (*p && *p != L'"') ++p;
+        if (*p) ++p;
+    } else {
+        while (*p && *p != L' ' && *p != L'\t') ++p;
+    }
+    while (*p == L' ' || *p == L'\t') ++p;
+    return p;
 }
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
-    WNDCLASSA wc{};
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+    WNDCLASSW wc{};
     wc.lpfnWndProc = windowProc;
     wc.hInstance = instance;
-    wc.lpszClassName = "WendrixTestWindow";
-    RegisterClassA(&wc);
-    HWND hwnd = CreateWindowExA(0, wc.lpszClassName, commandLine, WS_OVERLAPPEDWINDOW, 40, 40,
-                                240, 120, nullptr, nullptr, instance, nullptr);
+    wc.lpszClassName = L"WendrixTestWindow";
+    RegisterClassW(&wc);
+    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, titleOfCommandLine(), WS_OVERLAPPEDWINDOW, 40,
+                                40, 240, 120, nullptr, nullptr, instance, nullptr);
     if (!hwnd) return 1;
     ShowWindow(hwnd, show);
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
     return 0;
 }

@@ -1,0 +1,73 @@
+#include "platform/qt/qt_session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <xcb/xcb.h>
+
+namespace wendrix::qt {
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int number) {
+    const int saved = errno;
+    const char byte = static_cast<char>(number);
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+std::function<void()>& exitHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+void runExitHandler() {
+    static bool ran = false;
+    if (ran || !exitHandler()) return;
+    ran = true;
+    exitHandler()();
+}
+
+}  // namespace
+
+void watchEndSignals(std::function<void()> end) {
+    if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [end = std::move(end)] {
+        char buffer[16];
+        while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        static bool ended = false;
+        if (ended) return;
+        ended = true;
+        end();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int number : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(number, &action, nullptr);
+}
+
+bool displayConnectionBroken() {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    return connection && xcb_connection_has_error(connection);
+}
+
+void onToolkitExit(std::function<void()> ended) {
+    static bool registered = false;
+    exitHandler() = std::move(ended);
+    if (!registered) registered = std::atexit(runExitHandler) == 0;
+}
+
+}  // namespace wendrix::qt

@@ -1,0 +1,21 @@
+// Ending the program from outside on Linux: the signals a session manager or a terminal
+// sends, and the X display going away under Qt.
+#pragma once
+
+#include <functional>
+
+namespace wendrix::qt {
+
+// SIGTERM, SIGHUP and SIGINT each run `end` on the event loop's thread, from the event loop
+// (a modal one too), never inside the signal handler; `end` runs at most once.
+void watchEndSignals(std::function<void()> end);
+
+// Whether Qt's connection to the X server has broken (false on other Qt platforms).
+bool displayConnectionBroken();
+
+// Qt and Xlib end the process with exit() when the X connection breaks. From then on this
+// runs `ended` first (once), before any static destructor; `ended` must end the process
+// itself (the program's own end never goes through exit()).
+void onToolkitExit(std::function<void()> ended);
+
+}  // namespace wendrix::qt

@@ -1,0 +1,448 @@
+#include "platform/sway/sway_desktop.h"
+
+#include <limits.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/posix/session_exit.h"
+#include "platform/posix/start_program.h"
+#include "platform/sway/sway_commands.h"
+#include "platform/sway/sway_ipc.h"
+#include "platform/os/text.h"
+#include "platform/winsys/win_constants.h"
+
+namespace wendrix {
+
+using sway::Message;
+using sway::Window;
+
+namespace {
+
+// A walk that has not reached its end within this time answers from sway again.
+constexpr auto kWalkLifetime = std::chrono::seconds(1);
+// Handles of our own: forms' windows that no renderer shows, and the bars (the taskbar).
+// sway's con ids count up from 1 and never come near them.
+constexpr HWND kOwnFirst = 0xF0000000u;
+constexpr HWND kTaskbar = 0xEFFFFF00u;
+constexpr std::uint64_t kLargestWindowId = 0xE0000000u;
+
+void defaultConnectionLost(const std::string& message) {
+    std::fprintf(stderr, "wendrix: %s\n", message.c_str());
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+}
+
+SwayConnectionLostHandler& connectionLostHandler() {
+    static SwayConnectionLostHandler handler = defaultConnectionLost;
+    return handler;
+}
+
+bool isOwn(HWND hwnd) { return hwnd >= kOwnFirst; }
+
+std::string socketFromEnvironment() {
+    const char* path = std::getenv("SWAYSOCK");
+    return path ? path : "";
+}
+
+}  // namespace
+
+void setSwayConnectionLostHandler(SwayConnectionLostHandler handler) {
+    connectionLostHandler() = handler ? std::move(handler) : defaultConnectionLost;
+}
+
+SwayDesktop::SwayDesktop(const std::string& socketPath, std::chrono::milliseconds timeout)
+    : nextOwn_(kOwnFirst) {
+    const std::string path = socketPath.empty() ? socketFromEnvironment() : socketPath;
+    if (path.empty()) throw std::runtime_error("SWAYSOCK is not set: no sway to talk to");
+    try {
+        ipc_ = std::make_unique<sway::Ipc>(path, timeout);
+        const auto version = sway::parseVersion(ipc_->request(Message::GetVersion));
+        if (!version) throw sway::IpcError("the socket " + path + " does not answer as sway does");
+        version_ = *version;
+    } catch (const sway::IpcError& e) {
+        throw std::runtime_error(std::string("cannot reach sway: ") + e.what());
+    }
+}
+
+SwayDesktop::~SwayDesktop() = default;
+
+std::shared_ptr<WindowSystem> makeSwayDesktop(const std::string& socketPath) {
+    return std::make_shared<SwayDesktop>(socketPath);
+}
+
+bool SwayDesktop::ready() { return ipc_ && ipc_->usable(); }
+
+std::string SwayDesktop::request(int type, const std::string& payload) {
+    if (!ready()) return {};
+    try {
+        return ipc_->request(static_cast<Message>(type), payload);
+    } catch (const sway::IpcError& e) {
+        walk_.live = false;
+        connectionLostHandler()("lost sway (" + ipc_->path() + "): " + e.what());
+        return {};
+    }
+}
+
+std::optional<sway::Tree> SwayDesktop::tree() {
+    const std::string reply = request(static_cast<int>(Message::GetTree), {});
+    if (reply.empty()) return std::nullopt;
+    try {
+        sway::Tree t = sway::parseTree(reply);
+        // Handles are 32 bits; no sway comes near, but a window we could not name is left out.
+        std::erase_if(t.windows, [](const Window& w) { return w.id == 0 || w.id >= kLargestWindowId; });
+        return t;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool SwayDesktop::run(const std::string& command) {
+    changed();
+    const std::string reply = request(static_cast<int>(Message::RunCommand), command);
+    return !reply.empty() && sway::commandsSucceeded(reply);
+}
+
+void SwayDesktop::changed() { walk_.live = false; }
+
+const Window* SwayDesktop::cached(HWND hwnd) {
+    if (!walk_.live) return nullptr;
+    if (std::chrono::steady_clock::now() - walk_.taken > kWalkLifetime) {
+        walk_.live = false;
+        return nullptr;
+    }
+    auto it = walk_.index.find(hwnd);
+    return it == walk_.index.end() ? nullptr : &walk_.tree.windows[it->second];
+}
+
+std::optional<Window> SwayDesktop::fresh(HWND hwnd) {
+    if (!hwnd || isOwn(hwnd) || hwnd == kTaskbar) return std::nullopt;
+    auto t = tree();
+    if (!t) return std::nullopt;
+    for (Window& w : t->windows)
+        if (w.id == hwnd) return std::move(w);
+    return std::nullopt;
+}
+
+std::optional<Window> SwayDesktop::viewOfOwn(HWND hwnd) {
+    auto it = own_.find(hwnd);
+    if (it == own_.end()) return std::nullopt;
+    auto t = tree();
+    if (!t) return std::nullopt;
+    const auto me = static_cast<std::uint32_t>(getpid());
+    std::optional<Window> any;
+    for (Window& w : t->windows) {
+        if (w.pid != me) continue;
+        if (w.title == it->second.caption) return std::move(w);
+        if (!any) any = w;
+    }
+    return any;
+}
+
+bool SwayDesktop::shadowsOwnWindow(const Window& w) const {
+    if (own_.empty() || w.pid != static_cast<std::uint32_t>(getpid())) return false;
+    for (const auto& [h, own] : own_)
+        if (own.caption == w.title) return true;
+    return false;
+}
+
+// --- the walk ------------------------------------------------------------------------------
+
+HWND SwayDesktop::GetWindow(HWND hwnd, UINT cmd) {
+    if (cmd == GW_HWNDFIRST || cmd == GW_HWNDLAST) {
+        auto t = tree();
+        if (!t) return 0;
+        // Our own forms' windows first (ours is the window in use), each under its own handle.
+        std::vector<Window> windows;
+        for (const auto& [h, own] : own_) {
+            Window w;
+            w.id = h;
+            w.title = own.caption;
+            w.inScratchpad = !own.visible;
+            w.pid = static_cast<std::uint32_t>(getpid());
+            windows.push_back(std::move(w));
+        }
+        for (Window& w : t->windows)
+            if (!shadowsOwnWindow(w)) windows.push_back(std::move(w));
+        t->windows = std::move(windows);
+        walk_.tree = std::move(*t);
+        walk_.index.clear();
+        for (std::size_t i = 0; i < walk_.tree.windows.size(); ++i)
+            walk_.index.emplace(static_cast<HWND>(walk_.tree.windows[i].id), i);
+        walk_.live = true;
+        walk_.taken = std::chrono::steady_clock::now();
+        if (walk_.tree.windows.empty()) return 0;
+        return static_cast<HWND>(cmd == GW_HWNDFIRST ? walk_.tree.windows.front().id : walk_.tree.windows.back().id);
+    }
+    if (cmd != GW_HWNDNEXT && cmd != GW_HWNDPREV) return 0;
+    auto it = walk_.index.find(hwnd);
+    if (it == walk_.index.end()) return 0;
+    const std::size_t i = it->second;
+    const auto& windows = walk_.tree.windows;
+    if (cmd == GW_HWNDPREV) return i > 0 ? static_cast<HWND>(windows[i - 1].id) : 0;
+    if (i + 1 < windows.size()) return static_cast<HWND>(windows[i + 1].id);
+    walk_.live = false;  // the walk is over: later calls see the desktop as it is then
+    return 0;
+}
+
+int SwayDesktop::GetWindowTextLengthA(HWND hwnd) {
+    if (auto it = own_.find(hwnd); it != own_.end()) return static_cast<int>(it->second.caption.size());
+    if (const Window* w = cached(hwnd)) return static_cast<int>(w->title.size());
+    auto w = fresh(hwnd);
+    return w ? static_cast<int>(w->title.size()) : 0;
+}
+
+int SwayDesktop::GetWindowTextA(HWND hwnd, char* buffer, int maxCount) {
+    if (!buffer || maxCount <= 0) return 0;
+    buffer[0] = '\0';
+    std::string title;
+    if (auto it = own_.find(hwnd); it != own_.end()) {
+        title = it->second.caption;
+    } else if (const Window* w = cached(hwnd)) {
+        title = w->title;
+    } else if (auto now = fresh(hwnd)) {
+        title = now->title;
+    } else {
+        return 0;
+    }
+    const std::size_t n = std::min(title.size(), static_cast<std::size_t>(maxCount - 1));
+    std::memcpy(buffer, title.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}
+
+BOOL SwayDesktop::IsWindowVisible(HWND hwnd) {
+    if (auto it = own_.find(hwnd); it != own_.end()) return it->second.visible ? 1 : 0;
+    if (hwnd == kTaskbar) {
+        const auto mode = barMode();
+        return mode && *mode != "invisible" ? 1 : 0;
+    }
+    if (const Window* w = cached(hwnd)) return w->inScratchpad ? 0 : 1;
+    auto w = fresh(hwnd);
+    return w && !w->inScratchpad ? 1 : 0;
+}
+
+BOOL SwayDesktop::IsWindow(HWND hwnd) {
+    if (own_.count(hwnd)) return 1;
+    if (hwnd == kTaskbar) return hasBar() ? 1 : 0;
+    return fresh(hwnd) ? 1 : 0;
+}
+
+bool SwayDesktop::hasBar() { return barMode().has_value(); }
+
+std::optional<std::string> SwayDesktop::barMode() {
+    const auto bars = sway::parseBarIds(request(static_cast<int>(Message::GetBarConfig), {}));
+    if (bars.empty()) return std::nullopt;
+    // A bar's id only ever goes back as the payload of this query, never into a command.
+    return sway::parseBarMode(request(static_cast<int>(Message::GetBarConfig), bars.front()));
+}
+
+HWND SwayDesktop::FindWindowA(const char* className, const char* windowName) {
+    if (!ready()) return 0;
+    if (className && text::equalsIgnoreCase(className, "Shell_Traywnd") && (!windowName || !*windowName)) {
+        return hasBar() ? kTaskbar : 0;  // the bars stand for the taskbar
+    }
+    // Our own forms' windows, as the walk meets them first.
+    if (!className || text::equalsIgnoreCase(className, "wendrix")) {
+        for (const auto& [h, own] : own_)
+            if (!windowName || text::equalsIgnoreCase(own.caption, windowName)) return h;
+    }
+    auto t = tree();
+    if (!t) return 0;
+    for (const Window& w : t->windows) {
+        if (shadowsOwnWindow(w)) continue;
+        if (className && !text::equalsIgnoreCase(w.appId, className)) continue;
+        if (windowName && !text::equalsIgnoreCase(w.title, windowName)) continue;
+        return static_cast<HWND>(w.id);
+    }
+    return 0;
+}
+
+// --- changing windows ----------------------------------------------------------------------
+
+BOOL SwayDesktop::ShowWindow(HWND hwnd, int cmdShow) {
+    if (!hwnd) return 0;
+    if (auto it = own_.find(hwnd); it != own_.end()) {
+        const bool was = it->second.visible;
+        it->second.visible = cmdShow != SW_HIDE;
+        return was ? 1 : 0;
+    }
+    auto w = fresh(hwnd);
+    if (!w) return 0;
+    const bool wasVisible = !w->inScratchpad;
+    if (cmdShow == SW_HIDE) {
+        if (wasVisible) run(sway::hideCommand(*w));
+    } else if (!wasVisible) {
+        run(sway::unhideCommand(*w));
+    }
+    return wasVisible ? 1 : 0;
+}
+
+BOOL SwayDesktop::BringWindowToTop(HWND hwnd) {
+    if (auto own = viewOfOwn(hwnd)) hwnd = static_cast<HWND>(own->id);
+    auto w = fresh(hwnd);
+    if (!w) return 0;
+    // Focusing a window in the scratchpad would show it: a hidden window stays hidden.
+    if (w->inScratchpad) return 1;
+    return run(sway::focusCommand(w->id)) ? 1 : 0;
+}
+
+BOOL SwayDesktop::SetWindowPos(HWND hwnd, HWND insertAfter, int, int, int, int, UINT flags) {
+    if (!hwnd || !ready()) return 0;
+    if (hwnd == kTaskbar) {
+        // Every bar at once ("bar mode" without a bar's id): the bars stand for the taskbar.
+        const auto mode = barMode();
+        if (!mode) return 0;
+        if (!(flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))) return 1;
+        if (flags & SWP_HIDEWINDOW) {
+            if (*mode == "invisible") return 1;
+            barModeBeforeHide_ = *mode;
+            return run("bar mode invisible") ? 1 : 0;
+        }
+        if (*mode != "invisible") return 1;
+        const std::string back = barModeBeforeHide_ == "hide" ? "hide" : "dock";
+        return run("bar mode " + back) ? 1 : 0;
+    }
+    std::optional<Window> w = own_.count(hwnd) ? viewOfOwn(hwnd) : fresh(hwnd);
+    if (!w) return own_.count(hwnd) ? 1 : 0;
+    if (!(flags & SWP_NOZORDER) && !w->inScratchpad) {
+        if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+            run(sway::topmostCommand(*w, insertAfter == HWND_TOPMOST));
+        } else if (insertAfter == HWND_TOP && !(flags & SWP_NOACTIVATE)) {
+            run(sway::focusCommand(w->id));
+        }
+    }
+    // Position and size are the tiling layout's business; a floating window keeps its own.
+    if (flags & SWP_HIDEWINDOW) ShowWindow(static_cast<HWND>(w->id), SW_HIDE);
+    if (flags & SWP_SHOWWINDOW) ShowWindow(static_cast<HWND>(w->id), SW_SHOW);
+    return 1;
+}
+
+BOOL SwayDesktop::MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
+    if (auto it = own_.find(hwnd); it != own_.end()) {
+        it->second.rect = RECT{x, y, x + width, y + height};
+        return 1;
+    }
+    // Placing windows is the tiling layout's business.
+    return fresh(hwnd) ? 1 : 0;
+}
+
+// --- reading windows -----------------------------------------------------------------------
+
+LONG SwayDesktop::GetWindowLongA(HWND hwnd, int index) {
+    if (index != GWL_HINSTANCE) return 0;
+    if (own_.count(hwnd)) return static_cast<LONG>(getpid());
+    auto w = fresh(hwnd);
+    if (!w) return 0;
+    // No module handles here: the process id stands in, or 1 when it is unknown.
+    return w->pid ? static_cast<LONG>(w->pid) : 1;
+}
+
+LONG SwayDesktop::SetWindowWord(HWND, int, HWND) { return 0; }  // Wayland has no owner windows to set
+
+DWORD SwayDesktop::GetModuleFileNameA(HINSTANCE, char* buffer, DWORD size) {
+    if (buffer && size > 0) buffer[0] = '\0';
+    return 0;
+}
+
+DWORD SwayDesktop::GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
+    if (processId) *processId = 0;
+    DWORD pid = 0;
+    if (own_.count(hwnd)) {
+        pid = static_cast<DWORD>(getpid());
+    } else if (auto w = fresh(hwnd)) {
+        pid = w->pid;
+    }
+    if (processId) *processId = pid;
+    return pid;
+}
+
+std::optional<std::string> SwayDesktop::ProcessImagePath(DWORD processId) {
+    if (processId == 0) return std::nullopt;
+    const std::string link = "/proc/" + std::to_string(processId) + "/exe";
+    char path[PATH_MAX];
+    const ssize_t n = readlink(link.c_str(), path, sizeof path);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof path) return std::nullopt;
+    return std::string(path, static_cast<size_t>(n));
+}
+
+BOOL SwayDesktop::GetWindowRect(HWND hwnd, RECT* rect) {
+    if (!rect) return 0;
+    if (hwnd == kTaskbar) {
+        if (!hasBar()) return 0;
+        *rect = RECT{0, 0, 0, 0};  // sway does not tell where its bars are; an empty rectangle
+        return 1;
+    }
+    if (auto it = own_.find(hwnd); it != own_.end()) {
+        *rect = it->second.rect;
+        return 1;
+    }
+    std::optional<Window> w = fresh(hwnd);
+    if (!w) return 0;
+    rect->left = w->rect.x;
+    rect->top = w->rect.y;
+    rect->right = w->rect.x + w->rect.width;
+    rect->bottom = w->rect.y + w->rect.height;
+    return 1;
+}
+
+BOOL SwayDesktop::ScreenToClient(HWND hwnd, POINT* point) {
+    RECT r{};
+    if (!point || !GetWindowRect(hwnd, &r)) return 0;
+    point->x -= r.left;
+    point->y -= r.top;
+    return 1;
+}
+
+// --- messages and system actions -----------------------------------------------------------
+
+LRESULT SwayDesktop::SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
+    if (!hwnd || hwnd == HWND_BROADCAST || isOwn(hwnd) || hwnd == kTaskbar) return 0;
+    const bool close = msg == WM_CLOSE || (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE);
+    if (!close) return 0;
+    if (auto w = fresh(hwnd)) run(sway::closeCommand(w->id));  // as the window's close button would
+    return 0;
+}
+
+HWND SwayDesktop::GetDesktopWindow() {
+    if (walk_.tree.rootId) return static_cast<HWND>(walk_.tree.rootId);
+    return 1;  // sway's root node
+}
+
+UINT SwayDesktop::ArrangeIconicWindows(HWND) { return 0; }
+
+UINT SwayDesktop::GlobalCompact(DWORD) {
+    malloc_trim(0);
+    return 0;
+}
+
+BOOL SwayDesktop::ExitWindowsEx(UINT flags, DWORD) { return sessionExit(flags) ? 1 : 0; }
+
+bool SwayDesktop::StartProgram(const std::string& commandLine, int) { return startProgramPosix(commandLine); }
+
+// --- the program's own windows -------------------------------------------------------------
+
+HWND SwayDesktop::CreateOwnWindow(const std::string& caption) {
+    const HWND h = nextOwn_++;
+    if (nextOwn_ == 0) nextOwn_ = kOwnFirst;
+    own_[h] = OwnWindow{caption, false};
+    return h;
+}
+
+void SwayDesktop::DestroyOwnWindow(HWND hwnd) { own_.erase(hwnd); }
+
+void SwayDesktop::SetOwnWindowCaption(HWND hwnd, const std::string& caption) {
+    if (auto it = own_.find(hwnd); it != own_.end()) it->second.caption = caption;
+}
+
+void SwayDesktop::SetOwnWindowVisible(HWND hwnd, bool visible) {
+    if (auto it = own_.find(hwnd); it != own_.end()) it->second.visible = visible;
+}
+
+}  // namespace wendrix

@@ -1,0 +1,291 @@
+// The program on the headless KWin desktop: its commands against real native Wayland and
+// XWayland windows (the program's own code with the headless toolkit), and the program itself
+// (wendrix with its Qt widgets on Wayland): the AutoHide pass, Always on Top.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/app.h"
+#include "core/test_reset.h"
+#include "kwin_test_support.h"
+#include "platform/forms/toolkit.h"
+#include "platform/headless/headless_toolkit.h"
+#include "platform/os/app_info.h"
+#include "platform/winsys/win_constants.h"
+#include "settings/ini_file.h"
+#include "core/app.h"
+#include "ui/main/frm_main.h"
+
+namespace wendrix::kwintest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramOnKWinTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!inTestDesktop()) GTEST_SKIP() << "runs on the headless KWin desktop (tests/desktop/kwin-session.sh)";
+        resetProcessState();
+        desk_ = std::make_shared<KWinDesktop>();
+        ui_ = std::make_shared<HeadlessToolkit>();
+        setWindowSystem(desk_);
+        setToolkit(ui_);
+        char folder[] = "/tmp/wendrix-kwin-program.XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir_ = folder;
+        App() = AppInfo{};
+        App().title = "Ketravo Wendrix";
+        App().path = dir_.string();
+        App().exeName = "wendrix";
+        endProcess = [](int) {};
+        gIniFile = IniFilePath(App().path, App().exeName);
+    }
+    void TearDown() override {
+        if (!desk_) return;
+        resetProcessState();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    FrmMain& main() { return *mainWindow(); }
+    std::vector<std::string> listed() {
+        std::vector<std::string> out;
+        for (const auto& item : main().lstTaskList.items()) out.push_back(item.text);
+        return out;
+    }
+    int listedCount(const std::string& title) {
+        const auto items = listed();
+        return static_cast<int>(std::count(items.begin(), items.end(), title));
+    }
+    bool select(const std::string& title) {
+        const auto items = listed();
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i] == title) {
+                main().lstTaskList.userSelect(static_cast<int>(i));
+                return true;
+            }
+        return false;
+    }
+    // Refreshes the view until the title is listed there once.
+    bool listedOnce(const std::string& title) {
+        return eventually([&] {
+            main().mnuViewRefresh.userClick();
+            return listedCount(title) == 1;
+        });
+    }
+
+    std::shared_ptr<KWinDesktop> desk_;
+    std::shared_ptr<HeadlessToolkit> ui_;
+    fs::path dir_;
+};
+
+TEST_F(ProgramOnKWinTest, TheTaskCommandsWorkOnNativeAndXWaylandWindows) {
+    auto native = waylandClient({"Native Task"});
+    Process xterm({"xterm", "-T", "X Task"});
+    Main();
+    ASSERT_NE(mainWindow(), nullptr);
+    ASSERT_TRUE(listedOnce("Native Task"));
+    ASSERT_TRUE(listedOnce("X Task"));
+    EXPECT_EQ(listedCount("Ketravo Wendrix"), 0);
+    const auto before = windowTitled("Native Task");
+    ASSERT_TRUE(before);
+
+    // Hide, the hidden view, unhide at the same place.
+    ASSERT_TRUE(select("Native Task"));
+    main().cmdHideTask.userClick();
+    EXPECT_EQ(listedCount("Native Task"), 0);
+    EXPECT_TRUE(windowTitled("Native Task")->hidden());
+    main().mnuViewHiddenTasks.userClick();
+    EXPECT_EQ(listedCount("Native Task"), 1);
+    EXPECT_EQ(listedCount("X Task"), 0);
+    ASSERT_TRUE(select("Native Task"));
+    main().lstTaskList.userKeyDown(45);  // Insert
+    EXPECT_EQ(listedCount("Native Task"), 0);
+    const auto after = windowTitled("Native Task");
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(after->hidden());
+    EXPECT_FALSE(after->minimized);
+    EXPECT_EQ(after->x, before->x);
+    EXPECT_EQ(after->y, before->y);
+    main().mnuViewVisibleTasks.userClick();
+
+    // Task Properties names the program behind the XWayland window; Bring to Top activates.
+    ASSERT_TRUE(select("X Task"));
+    main().mnuViewTaskProperties.userClick();
+    ASSERT_EQ(ui_->boxes.size(), 1u);
+    EXPECT_EQ(ui_->boxes[0].text,
+              "The path and file name for the selected task is\r\n" + fs::canonical("/usr/bin/xterm").string());
+    ASSERT_TRUE(select("Native Task"));
+    main().mnuViewBringTaskToTop.userClick();
+    EXPECT_TRUE(eventually([&] { auto w = windowTitled("Native Task"); return w && w->active; }));
+
+    // Copy: the numbered list as shown, each task once (lines end as on Linux).
+    main().mnuEditCopyList.userClick();
+    const std::string text = ui_->clipboard;
+    EXPECT_EQ(text.rfind("Ketravo Wendrix - Visible Task List\n", 0), 0u) << text;
+    EXPECT_NE(text.find(". Native Task\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(". X Task\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Native Task"), text.rfind("Native Task"));
+
+    // Always on Top: the main window enters the topmost band and leaves it.
+    for (int i = 0; i < 2; ++i) {
+        main().mnuOptionsAlwaysOnTop.userClick();
+        const bool on = main().mnuOptionsAlwaysOnTop.checked();
+        EXPECT_EQ(desk_->GetWindow(0, GW_HWNDFIRST) == main().hWnd(), on);
+    }
+    EXPECT_EQ(ui_->boxes.size(), 1u);
+}
+
+TEST_F(ProgramOnKWinTest, HideTaskbarSaysThatPlasmasPanelCannotBeHidden) {
+    Process panel({"sh", "-c", "exec tint2 -c \"$0\" 2>/dev/null", binary("tint2rc")});
+    ASSERT_TRUE(eventually([&] { return desk_->FindWindowA("Shell_Traywnd", "") != 0; }));
+    Main();
+    main().mnuEditHideTaskbar.userClick();
+    ASSERT_EQ(ui_->boxes.size(), 1u);
+    EXPECT_NE(ui_->boxes[0].text.find("panel"), std::string::npos) << ui_->boxes[0].text;
+}
+
+// The program itself, as a user starts it on KDE Plasma.
+class WendrixOnKWinTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!inTestDesktop()) GTEST_SKIP() << "runs on the headless KWin desktop (tests/desktop/kwin-session.sh)";
+        if (!fs::exists(binary("wendrix"))) GTEST_SKIP() << "the program was not built with its toolkit";
+        char folder[] = "/tmp/wendrix-kwin-run.XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir_ = folder;
+        fs::copy_file(binary("wendrix"), dir_ / "wendrix");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    void writeIni(const std::string& text) { std::ofstream(dir_ / "wendrix.INI", std::ios::binary) << text; }
+    fs::path dir_;
+};
+
+TEST_F(WendrixOnKWinTest, AutoHideHidesTheListedWindowsOnKWinAndEnds) {
+    auto native = waylandClient({"Mail - Inbox", "Editor"});
+    auto x = xwaylandClient({"Terminal"});
+    ASSERT_TRUE(eventually([&] { return windowTitled("Editor") && windowTitled("Terminal"); }));
+    writeIni("[AutoHide]\r\nProgram1=editor\r\nProgram2=TERMINAL\r\n");
+    Process run({(dir_ / "wendrix").string(), "--verbose", "/autohide"}, {"WENDRIX_BACKEND="});
+    int status = -1;
+    ASSERT_TRUE(run.waitExit(30s, &status)) << "wendrix /autohide did not end";
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(windowTitled("Editor")->hidden());
+    EXPECT_TRUE(windowTitled("Terminal")->hidden());
+    EXPECT_FALSE(windowTitled("Mail - Inbox")->hidden());
+    // A new instance finds both in its hidden view and brings them back.
+    KWinDesktop again;
+    for (const Walked& w : walk(again)) {
+        if (!w.visible && (w.title == "Editor" || w.title == "Terminal")) {
+            EXPECT_EQ(again.ShowWindow(w.hwnd, SW_SHOW), 0);
+        }
+    }
+    EXPECT_FALSE(windowTitled("Editor")->hidden());
+    EXPECT_FALSE(windowTitled("Terminal")->hidden());
+}
+
+TEST_F(WendrixOnKWinTest, TheMainWindowIsListedOnceAndAlwaysOnTopKeepsItAbove) {
+    auto others = waylandClient({"Mail - Inbox", "Editor"});
+    auto x = xwaylandClient({"Terminal"});
+    ASSERT_TRUE(eventually([&] { return windowTitled("Editor") && windowTitled("Terminal"); }));
+    writeIni("[Options]\r\nAlwaysOnTop=1\r\n");
+    Process run({(dir_ / "wendrix").string()}, {"WENDRIX_BACKEND=kwin", "QT_QPA_PLATFORM=wayland"});
+    std::vector<kwin::Window> mine;
+    ASSERT_TRUE(eventually([&] {
+        mine = windowsTitled("Ketravo Wendrix");
+        return mine.size() == 1 && mine[0].keepAbove;
+    }, 20s)) << mine.size() << " windows titled Ketravo Wendrix";
+    EXPECT_EQ(mine[0].pid, static_cast<DWORD>(run.pid()));
+    if (const char* shot = std::getenv("WENDRIX_KWIN_SCREENSHOT")) {
+        // For the README: the program over a few windows.
+        std::this_thread::sleep_for(2s);
+        Process grab({"python3", binary("kwin-screenshot.py"), shot});
+        EXPECT_TRUE(grab.waitExit(20s));
+    }
+}
+
+// Kill -9 of the program with two windows hidden (a native and an XWayland one, the second
+// minimized by its user before), then a new start: both are in its hidden view, and unhiding
+// brings each back to its place as it was.
+TEST_F(WendrixOnKWinTest, AKilledProgramsHiddenWindowsAreFoundAndUnhiddenInPlace) {
+    auto native = waylandClient({"Recovered Native"});
+    auto x = xwaylandClient({"Recovered X"});
+    ASSERT_TRUE(eventually([&] { return windowTitled("Recovered Native") && windowTitled("Recovered X"); }));
+    {
+        KWinDesktop user;
+        user.ShowWindow(user.FindWindowA(nullptr, "Recovered X"), SW_SHOWMINIMIZED);
+    }
+    ASSERT_TRUE(eventually([&] { auto w = windowTitled("Recovered X"); return w && w->minimized; }));
+    const auto nativeBefore = windowTitled("Recovered Native");
+    const auto xBefore = windowTitled("Recovered X");
+
+    // The program's code hides both from its main window (tests/kwin/helpers/kwin_hider.cpp).
+    Process program({binary("wendrix_kwin_hider"), "Recovered Native", "Recovered X"});
+    ASSERT_EQ(program.readLine(20s), "hidden");
+    program.kill(SIGKILL);
+    ASSERT_TRUE(program.waitExit(5s));
+    ASSERT_TRUE(windowTitled("Recovered Native")->hidden());
+    ASSERT_TRUE(windowTitled("Recovered X")->hidden());
+
+    const std::string wendrix = (dir_ / "wendrix").string();
+    Process list({wendrix, "--list", "--hidden"});
+    const std::string hidden = list.readAll(20s);
+    EXPECT_NE(hidden.find("Recovered Native\n"), std::string::npos) << hidden;
+    EXPECT_NE(hidden.find("Recovered X\n"), std::string::npos) << hidden;
+    Process unhide({wendrix, "--unhide", "Recovered Native", "Recovered X"});
+    int status = -1;
+    ASSERT_TRUE(unhide.waitExit(20s, &status));
+    EXPECT_EQ(status, 0);
+
+    const auto nativeAfter = windowTitled("Recovered Native");
+    const auto xAfter = windowTitled("Recovered X");
+    ASSERT_TRUE(nativeAfter && xAfter);
+    EXPECT_FALSE(nativeAfter->hidden());
+    EXPECT_FALSE(nativeAfter->minimized);
+    EXPECT_FALSE(xAfter->hidden());
+    EXPECT_TRUE(xAfter->minimized);  // as its user left it, back in the taskbar
+    EXPECT_FALSE(xAfter->skipTaskbar);
+    EXPECT_EQ(nativeAfter->x, nativeBefore->x);
+    EXPECT_EQ(nativeAfter->y, nativeBefore->y);
+    EXPECT_EQ(xAfter->x, xBefore->x);
+    EXPECT_EQ(xAfter->y, xBefore->y);
+    Process visible({wendrix, "--list"});
+    const std::string shown = visible.readAll(20s);
+    EXPECT_EQ(shown.find("Recovered Native"), shown.rfind("Recovered Native")) << shown;  // listed once
+}
+
+// Hostile titles through the program's command line: each is hidden and listed exactly, and
+// nothing that a title says is done.
+TEST_F(WendrixOnKWinTest, TheCommandLineHidesHostileTitlesExactly) {
+    const std::vector<std::string> titles = {
+        "\"]; exec touch /tmp/wendrix-kwin-cli-ran", "'); workspace.clientList().forEach(function (c) { c.minimized = true; }); ('",
+        "$(touch /tmp/wendrix-kwin-cli-ran) `id` ; | &"};
+    auto native = waylandClient(titles);
+    auto canary = xwaylandClient({"Canary"});
+    ASSERT_TRUE(eventually([&] { return windowTitled(titles.back()) && windowTitled("Canary"); }));
+    const std::string wendrix = (dir_ / "wendrix").string();
+    std::vector<std::string> argv{wendrix, "--hide", "--"};
+    argv.insert(argv.end(), titles.begin(), titles.end());
+    Process hide(argv);
+    int status = -1;
+    ASSERT_TRUE(hide.waitExit(20s, &status));
+    EXPECT_EQ(status, 0);
+    Process list({wendrix, "--list", "--hidden"});
+    const std::string hidden = list.readAll(20s);
+    for (const std::string& t : titles) {
+        EXPECT_NE(hidden.find(t + "\n"), std::string::npos) << t << " in:\n" << hidden;
+        EXPECT_TRUE(windowTitled(t)->hidden()) << t;
+    }
+    EXPECT_FALSE(windowTitled("Canary")->minimized);
+    EXPECT_FALSE(fs::exists("/tmp/wendrix-kwin-cli-ran"));
+}
+
+}  // namespace
+}  // namespace wendrix::kwintest

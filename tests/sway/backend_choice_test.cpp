@@ -1,0 +1,66 @@
+// The desktop backend chosen at start-up, from the session's facts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/linux/backend_choice.h"
+
+namespace wendrix {
+namespace {
+
+TEST(BackendChoice, BySession) {
+    const struct {
+        const char* what;
+        SessionFacts facts;
+        bool kwinOnBus;
+        std::optional<Backend> backend;
+        bool notice;
+    } cases[] = {
+        {"X11 session", {.display = ":0"}, false, Backend::X11, false},
+        {"X11 session with KWin on the bus (kwin_x11)", {.display = ":0"}, true, Backend::X11, false},
+        {"i3 on X11: the EWMH path", {.display = ":0", .swaySocket = ""}, false, Backend::X11, false},
+        {"sway", {.waylandDisplay = "wayland-1", .display = ":0", .swaySocket = "/run/sway.sock"}, true, Backend::Sway, false},
+        {"KWin on Wayland", {.waylandDisplay = "wayland-0", .display = ":1"}, true,
+         kwinBackendBuilt() ? Backend::KWin : Backend::X11, !kwinBackendBuilt()},
+        {"GNOME", {.waylandDisplay = "wayland-0", .sessionType = "wayland", .display = ":0"}, false, Backend::X11, true},
+        {"Wayland session type without a display name", {.sessionType = "wayland", .display = ":0"}, false, Backend::X11, true},
+        {"forced sim", {.forced = "sim", .waylandDisplay = "wayland-0"}, false, Backend::Sim, false},
+        {"forced x11 on sway", {.forced = "x11", .waylandDisplay = "w", .swaySocket = "/s"}, false, Backend::X11, false},
+        {"forced sway on X11", {.forced = "sway", .display = ":0"}, false, Backend::Sway, false},
+        {"forced kwin", {.forced = "kwin"}, false, Backend::KWin, false},
+        {"--demo", {.display = ":0", .demo = true}, false, Backend::Sim, false},
+        {"nothing at all", {}, false, Backend::X11, false},
+        {"unknown name", {.forced = "gnome"}, false, std::nullopt, false},
+        {"names are exact", {.forced = "X11"}, false, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SessionFacts facts = c.facts;
+        bool asked = false;
+        const bool onBus = c.kwinOnBus;
+        facts.kwinOnBus = [&asked, onBus] {
+            asked = true;
+            return onBus;
+        };
+        const BackendChoice choice = chooseBackend(facts);
+        EXPECT_EQ(choice.backend, c.backend) << c.what;
+        EXPECT_EQ(!choice.notice.empty(), c.notice) << c.what;
+        EXPECT_EQ(choice.error.empty(), c.backend.has_value()) << c.what;
+        if (c.backend) {
+            EXPECT_FALSE(choice.why.empty()) << c.what;
+        }
+        const bool wayland = !c.facts.waylandDisplay.empty() || c.facts.sessionType == "wayland";
+        if (!wayland || !c.facts.swaySocket.empty() || !c.facts.forced.empty() || c.facts.demo) {
+            EXPECT_FALSE(asked) << c.what << ": the bus is asked only when it decides";
+        }
+    }
+}
+
+TEST(BackendChoice, TheNoticeSaysOnlyX11WindowsAreReachable) {
+    const BackendChoice choice = chooseBackend({.waylandDisplay = "wayland-0", .kwinOnBus = [] { return false; }});
+    EXPECT_EQ(choice.notice, kXWaylandOnlyNotice);
+    EXPECT_NE(std::string(kXWaylandOnlyNotice).find("only its X11 (XWayland) windows"), std::string::npos);
+    EXPECT_EQ(std::string(kXWaylandOnlyNotice).find('\n'), std::string::npos) << "one line";
+}
+
+}  // namespace
+}  // namespace wendrix

@@ -1,0 +1,174 @@
+// The program itself (its Qt widgets as a native Wayland client) on the headless sway
+// desktop: the AutoHide pass, Always on Top of its own window, Copy Task List, and what it
+// says when it cannot reach the windows.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/linux/backend_choice.h"
+#include "sway_test_support.h"
+
+namespace wendrix::swaytest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramSwayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!onTestDesktop()) GTEST_SKIP() << "runs on the headless sway desktop (tests/desktop/sway-session.sh)";
+        char folder[] = "/tmp/wendrix-sway-run.XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir_ = folder;
+        fs::copy_file(testBin("wendrix"), dir_ / "wendrix");
+        observer_ = std::make_unique<Observer>();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    void settings(const std::string& text) { std::ofstream(dir_ / "wendrix.INI", std::ios::binary) << text; }
+    std::vector<std::string> program(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{(dir_ / "wendrix").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    }
+    // Runs a shell command line and gives back what it printed.
+    static std::string shell(const std::string& line) {
+        FILE* pipe = popen(line.c_str(), "r");
+        if (!pipe) return {};
+        std::string all;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) all.append(buffer, n);
+        pclose(pipe);
+        return all;
+    }
+
+    fs::path dir_;
+    std::unique_ptr<Observer> observer_;
+};
+
+TEST_F(ProgramSwayTest, AutoHideHidesNativeAndXWaylandWindowsAndEnds) {
+    // Before the sway backend, the program saw only the XWayland windows here: the native
+    // one's title "could not be found", and the pass waited on that box for ever.
+    Foot native("Native AutoHide");
+    XClient x11({"XWayland AutoHide", "Stays Put"});
+    settings("[AutoHide]\r\nProgram1=native autohide\r\nProgram2=XWAYLAND AUTOHIDE\r\n");
+    Process run(program({"/autohide"}));
+    int status = -1;
+    ASSERT_TRUE(run.waitExit(20s, &status)) << "the pass did not end: " << run.output();
+    EXPECT_EQ(status, 0) << run.output();
+    EXPECT_EQ(observer_->byTitle("Native AutoHide")->workspace, "__i3_scratch");
+    EXPECT_EQ(observer_->byTitle("XWayland AutoHide")->workspace, "__i3_scratch");
+    EXPECT_EQ(observer_->byTitle("Stays Put")->workspace, "1");
+    EXPECT_EQ(observer_->count("Ketravo Wendrix"), 0) << "no window of its own";
+}
+
+TEST_F(ProgramSwayTest, TheCommandLineListsHidesAndUnhidesAcrossRuns) {
+    Foot native("Native Line");
+    XClient x11({"XWayland Line"});
+    ASSERT_TRUE(observer_->command("[con_id=" + std::to_string(observer_->byTitle("Native Line")->id) +
+                                   "] move container to workspace 6"));
+    const auto runs = [&](const std::vector<std::string>& args) {
+        Process run(program(args));
+        int status = -1;
+        EXPECT_TRUE(run.waitExit(20s, &status)) << run.output();
+        EXPECT_EQ(status, 0) << run.output();
+        return run.output();
+    };
+    const std::string listed = runs({"--list"});
+    for (const char* t : {"Native Line\n", "XWayland Line\n"}) {
+        EXPECT_NE(listed.find(t), std::string::npos) << listed;
+        EXPECT_EQ(listed.find(t), listed.rfind(t)) << "listed twice: " << listed;
+    }
+    runs({"--hide", "native line", "XWayland Line"});
+    EXPECT_EQ(observer_->byTitle("Native Line")->workspace, "__i3_scratch");
+    EXPECT_EQ(observer_->byTitle("XWayland Line")->workspace, "__i3_scratch");
+    // Each run is a process of its own: what the hiding one knew went with it.
+    EXPECT_EQ(runs({"--list", "--hidden"}), "Native Line\nXWayland Line\n");
+    runs({"--unhide", "Native Line", "XWayland Line"});
+    EXPECT_EQ(observer_->byTitle("Native Line")->workspace, "6");
+    EXPECT_EQ(observer_->byTitle("XWayland Line")->workspace, "1");
+}
+
+TEST_F(ProgramSwayTest, ItsOwnWindowIsListedOnceAndAlwaysOnTopMakesItFloatingAndSticky) {
+    settings("[Options]\r\nAlwaysOnTop=1\r\n");
+    Process run(program({"--verbose"}));
+    ASSERT_TRUE(eventually([&] { return observer_->count("Ketravo Wendrix") == 1; }, 20s)) << run.output();
+    EXPECT_TRUE(eventually([&] {
+        auto own = observer_->byTitle("Ketravo Wendrix");
+        return own && own->floating && own->sticky;
+    }, 10s)) << run.output();
+    EXPECT_EQ(observer_->byTitle("Ketravo Wendrix")->pid, static_cast<std::uint32_t>(run.pid()));
+    EXPECT_NE(run.output().find("wendrix: desktop backend sway: "), std::string::npos) << run.output();
+}
+
+TEST_F(ProgramSwayTest, CtrlCPutsTheNumberedListOnTheClipboard) {
+    Foot probe("Clipboard Probe");
+    Process run(program({}));
+    ASSERT_TRUE(eventually([&] {
+        auto own = observer_->byTitle("Ketravo Wendrix");
+        return own && own->focused;
+    }, 20s)) << run.output();
+    // Until Qt has taken note that its window is active, the key reaches the list box alone.
+    const std::string heading = "Ketravo Wendrix - Visible Task List";
+    std::string text;
+    ASSERT_TRUE(eventually([&] {
+        shell("wtype -M ctrl c -m ctrl 2>&1");
+        text = shell("wl-paste -n 2>/dev/null");
+        return text.find(heading) != std::string::npos;
+    }, 15s)) << run.output() << text;
+    EXPECT_EQ(text.rfind(heading + "\n" + std::string(heading.size(), '-') + "\n", 0), 0u) << text;
+    EXPECT_NE(text.find(". Clipboard Probe\n"), std::string::npos) << text;
+}
+
+TEST_F(ProgramSwayTest, AnotherWaylandCompositorGetsTheXWaylandNoticeOnce) {
+    // The same desktop, as a compositor we have no interface to looks: no SWAYSOCK.
+    settings("");
+    Process run(program({"/autohide"}), {"-SWAYSOCK"});
+    int status = -1;
+    ASSERT_TRUE(run.waitExit(20s, &status)) << run.output();
+    EXPECT_EQ(status, 0) << run.output();
+    const std::string line = std::string("wendrix: ") + kXWaylandOnlyNotice + "\n";
+    const std::string out = run.output();
+    ASSERT_NE(out.find(line), std::string::npos) << out;
+    EXPECT_EQ(out.find(line), out.rfind(line)) << "one line";
+}
+
+TEST_F(ProgramSwayTest, ASwaySocketThatCannotBeReachedIsReportedAndTheProgramEnds) {
+    settings("[AutoHide]\r\nProgram1=Anything\r\n");
+    Process run(program({"/autohide"}), {"SWAYSOCK=" + (dir_ / "no-such-socket").string()});
+    int status = -1;
+    ASSERT_TRUE(run.waitExit(10s, &status)) << run.output();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(run.output().find("cannot reach sway"), std::string::npos) << run.output();
+}
+
+TEST_F(ProgramSwayTest, ASwaySocketThatNeverAnswersIsReportedAndTheProgramEnds) {
+    // A socket that takes connections and never says a word: a compositor that hangs.
+    const fs::path path = dir_ / "silent.sock";
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    settings("[AutoHide]\r\nProgram1=Anything\r\n");
+    Process run(program({"/autohide"}), {"SWAYSOCK=" + path.string()});
+    int status = -1;
+    EXPECT_TRUE(run.waitExit(kSwayTimeout + 10s, &status)) << run.output();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(run.output().find("cannot reach sway"), std::string::npos) << run.output();
+    close(listener);
+}
+
+}  // namespace
+}  // namespace wendrix::swaytest
