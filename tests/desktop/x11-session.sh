@@ -60,6 +60,14 @@ cleanup() {
   # The command with everything it started, then the desktop.
   [ -z "$command_pid" ] || kill -TERM -- "-$command_pid" 2>/dev/null || true
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  # What does not end on SIGTERM within 3 seconds (xfce4-panel, now and then) is killed.
+  for ((i = 0; i < 30; i++)); do
+    local alive=0 p
+    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done
+    [ $alive = 0 ] && break
+    sleep 0.1
+  done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -KILL "${pids[i]}" 2>/dev/null || true; done
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
   rm -rf "$work"
   exit "$rc"
