@@ -215,7 +215,10 @@ int QtToolkit::messageBox(const std::string& text, UINT style, const std::string
     QShortcut copy(QKeySequence::Copy, &box);
     QObject::connect(&copy, &QShortcut::activated, &box, [&box, &caption, &text] {
         const QString rule = QStringLiteral("---------------------------\n");
-        QString all = rule + qt::toQt(caption) + u'\n' + rule + qt::messageText(text) + u'\n' + rule;
+        // The text as given, without the joiners that only keep its lines from breaking.
+        QString shown = qt::messageText(text);
+        shown.remove(QChar(0x2060));
+        QString all = rule + qt::toQt(caption) + u'\n' + rule + shown + u'\n' + rule;
         for (QAbstractButton* button : box.buttons()) all += button->text().remove(u'&') + QStringLiteral("   ");
         all += u'\n' + rule;
         if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(all, QClipboard::Clipboard);

@@ -232,6 +232,7 @@ BOOL X11Desktop::ShowWindow(HWND hwnd, int cmdShow) {
             x11::withdraw(*x_, hwnd);
         }
         tracker_->withdrew(hwnd);
+        x_->sync();
         // Sent now: a program that ends right after (the AutoHide pass, a command) must not
         // leave its last hide in the buffer.
         x_->flush();

@@ -2,12 +2,27 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace wendrix::x11 {
 namespace {
 
 constexpr uint32_t kAllDesktops = 0xFFFFFFFF;
 constexpr auto kTimeWait = std::chrono::milliseconds(500);
+
+constexpr auto kSettle = std::chrono::milliseconds(400);
+
+// Polls the window manager's answer for a short while; true once it is there.
+template <class Condition>
+bool waitFor(Connection& x, Condition done) {
+    const auto end = std::chrono::steady_clock::now() + kSettle;
+    while (x.usable()) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -50,11 +65,30 @@ void Pager::activate(Connection& x, xcb_window_t w) {
     uint32_t desktop = kAllDesktops, current = kAllDesktops;
     const bool hasDesktop = xcb_ewmh_get_wm_desktop_reply(ewmh, desktopCookie, &desktop, nullptr);
     const bool hasCurrent = xcb_ewmh_get_current_desktop_reply(ewmh, currentCookie, &current, nullptr);
-    const xcb_timestamp_t time = serverTime(x);
-    if (hasDesktop && desktop != kAllDesktops && (!hasCurrent || desktop != current))
-        xcb_ewmh_request_change_current_desktop(ewmh, screen, desktop, time);
-    xcb_ewmh_request_change_active_window(ewmh, screen, w, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, time, XCB_NONE);
-    x.flush();
+    if (hasDesktop && desktop != kAllDesktops && (!hasCurrent || desktop != current)) {
+        xcb_ewmh_request_change_current_desktop(ewmh, screen, desktop, serverTime(x));
+        x.flush();
+        // The switch done before the activation: a window manager that gives the focus to a
+        // window of the desktop it switched to (xfwm4) does so first.
+        waitFor(x, [&] {
+            uint32_t now = kAllDesktops;
+            return xcb_ewmh_get_current_desktop_reply(ewmh, xcb_ewmh_get_current_desktop(ewmh, screen), &now, nullptr) &&
+                   now == desktop;
+        });
+    }
+    // Asked again once if another window took the activation meanwhile.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        xcb_ewmh_request_change_active_window(ewmh, screen, w, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, serverTime(x),
+                                              XCB_NONE);
+        x.flush();
+        if (waitFor(x, [&] {
+                xcb_window_t active = XCB_NONE;
+                return xcb_ewmh_get_active_window_reply(ewmh, xcb_ewmh_get_active_window(ewmh, screen), &active,
+                                                        nullptr) &&
+                       active == w;
+            }))
+            return;
+    }
 }
 
 }  // namespace wendrix::x11

@@ -17,7 +17,7 @@ public:
 
     // Switches to the desktop the window is on, unless it is on every desktop or on the
     // current one, then asks for the window to be activated (raised, given the focus) as a
-    // pager does.
+    // pager does. Waits a moment (at most about a second) for the window manager to answer.
     void activate(Connection& x, xcb_window_t w);
 
 private:
