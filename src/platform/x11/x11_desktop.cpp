@@ -232,10 +232,9 @@ BOOL X11Desktop::ShowWindow(HWND hwnd, int cmdShow) {
             x11::withdraw(*x_, hwnd);
         }
         tracker_->withdrew(hwnd);
+        // Carried out now: a program that ends right after (the AutoHide pass) must not
+        // leave its last hide in the buffer, nor unread by the server.
         x_->sync();
-        // Sent now: a program that ends right after (the AutoHide pass, a command) must not
-        // leave its last hide in the buffer.
-        x_->flush();
         return wasVisible ? 1 : 0;
     }
     if (!wasVisible) {

@@ -1,0 +1,168 @@
+// The real program on the headless GNOME desktop, as a user runs it there: the backend it
+// chooses, its command line (--list, --hide, --unhide, --raise), the AutoHide pass, a hostile
+// title, and the windows a killed program had hidden.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "gnome_test_support.h"
+#include "platform/winsys/win_constants.h"
+
+namespace wendrix::gnometest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WendrixOnGnomeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!inTestDesktop()) GTEST_SKIP() << "runs on the headless GNOME desktop (tests/desktop/gnome-session.sh)";
+        if (!fs::exists(binary("wendrix"))) GTEST_SKIP() << "the program was not built";
+        char folder[] = "/tmp/wendrix-gnome-run.XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir_ = folder;
+        fs::copy_file(binary("wendrix"), dir_ / "wendrix");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    void writeIni(const std::string& text) { std::ofstream(dir_ / "wendrix.INI", std::ios::binary) << text; }
+    // Runs the program to its end: its standard output, and its exit status in *status.
+    std::string run(const std::vector<std::string>& args, int* status, const std::vector<std::string>& env = {}) {
+        std::vector<std::string> argv{(dir_ / "wendrix").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        Process p(argv, env);
+        std::string out = p.readAll(20s);
+        *status = -1;
+        if (!p.waitExit(20s, status)) return out;
+        *status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+        return out;
+    }
+    fs::path dir_;
+};
+
+TEST_F(WendrixOnGnomeTest, TheCommandLineListsHidesRaisesAndUnhides) {
+    auto native = waylandClient({"Native Task"});
+    auto x = xwaylandClient({"X Task"});
+    ASSERT_TRUE(settled({"Native Task", "X Task"}));
+    int status = -1;
+    const std::string listed = run({"--list"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(listed.find("Native Task\n"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("X Task\n"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("Native Task"), listed.rfind("Native Task")) << "listed once";
+
+    const auto before = windowTitled("X Task");
+    run({"--hide", "Native Task", "X Task"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(windowTitled("Native Task")->hidden);
+    EXPECT_TRUE(windowTitled("X Task")->hidden);
+    const std::string hidden = run({"--list", "--hidden"}, &status);
+    EXPECT_NE(hidden.find("Native Task\n"), std::string::npos) << hidden;
+    EXPECT_NE(hidden.find("X Task\n"), std::string::npos) << hidden;
+    EXPECT_EQ(run({"--list"}, &status).find("X Task"), std::string::npos);
+
+    run({"--unhide", "Native Task", "X Task"}, &status);
+    EXPECT_EQ(status, 0);
+    const auto after = windowTitled("X Task");
+    EXPECT_FALSE(after->hidden);
+    EXPECT_FALSE(after->minimized);
+    EXPECT_EQ(after->x, before->x);
+    EXPECT_EQ(after->y, before->y);
+    EXPECT_FALSE(windowTitled("Native Task")->hidden);
+
+    for (const std::string title : {"Native Task", "X Task"}) {
+        run({"--raise", title}, &status);
+        EXPECT_EQ(status, 0) << title;
+        EXPECT_TRUE(eventually([&] { return windowTitled(title)->focused; })) << title;
+    }
+}
+
+TEST_F(WendrixOnGnomeTest, VerboseSaysTheGnomeBackendIsChosen) {
+    // Process reads standard output only: a shell joins standard error to it.
+    Process joined({"sh", "-c", "exec \"$0\" --verbose --list 2>&1", (dir_ / "wendrix").string()},
+                   {"WENDRIX_BACKEND="});
+    const std::string err = joined.readAll(20s);
+    EXPECT_NE(err.find("desktop backend gnome"), std::string::npos) << err;
+    EXPECT_EQ(err.find("XWayland"), std::string::npos) << err;
+}
+
+TEST_F(WendrixOnGnomeTest, AutoHideHidesTheListedWindowsAndEnds) {
+    auto native = waylandClient({"Mail - Inbox", "Editor"});
+    auto x = xwaylandClient({"Terminal"});
+    ASSERT_TRUE(settled({"Mail - Inbox", "Editor", "Terminal"}));
+    writeIni("[AutoHide]\r\nProgram1=editor\r\nProgram2=TERMINAL\r\n");
+    Process autohide({(dir_ / "wendrix").string(), "/autohide"}, {"WENDRIX_BACKEND="});
+    int status = -1;
+    ASSERT_TRUE(autohide.waitExit(30s, &status)) << "wendrix /autohide did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(windowTitled("Editor")->hidden);
+    EXPECT_TRUE(windowTitled("Terminal")->hidden);
+    EXPECT_FALSE(windowTitled("Mail - Inbox")->hidden);
+    run({"--unhide", "Editor", "Terminal"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(windowTitled("Editor")->minimized);
+    EXPECT_FALSE(windowTitled("Terminal")->minimized);
+}
+
+TEST_F(WendrixOnGnomeTest, AHostileTitleIsHiddenExactlyAndNothingRuns) {
+    const std::string hostile = "'); imports.gi.GLib.spawn_command_line_async(\"touch /tmp/wendrix-gnome-cli-ran\"); (\"";
+    auto native = waylandClient({hostile});
+    auto canary = xwaylandClient({"Canary"});
+    ASSERT_TRUE(settled({hostile, "Canary"}));
+    int status = -1;
+    run({"--hide", "--", hostile}, &status);
+    EXPECT_EQ(status, 0);
+    const std::string hidden = run({"--list", "--hidden"}, &status);
+    EXPECT_NE(hidden.find(hostile + "\n"), std::string::npos) << hidden;
+    EXPECT_TRUE(windowTitled(hostile)->hidden);
+    EXPECT_FALSE(windowTitled("Canary")->minimized);
+    run({"--unhide", "--", hostile}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(windowTitled(hostile)->hidden);
+    EXPECT_FALSE(fs::exists("/tmp/wendrix-gnome-cli-ran"));
+}
+
+// Kill -9 of the program with two windows hidden: the program's main window (Qt on Wayland)
+// is running while its command line hides both, and is killed outright; a new start finds
+// both in its hidden view and unhides them to their places. (The backend's own kill test,
+// in gnome_desktop_test.cpp, kills the very process that hid them.)
+TEST_F(WendrixOnGnomeTest, AKilledProgramsHiddenWindowsAreFoundAndUnhiddenInPlace) {
+    auto native = waylandClient({"Recovered Native"});
+    auto x = xwaylandClient({"Recovered X"});
+    ASSERT_TRUE(settled({"Recovered Native", "Recovered X"}));
+    const auto nativeBefore = windowTitled("Recovered Native");
+    const auto xBefore = windowTitled("Recovered X");
+    Process program({(dir_ / "wendrix").string()}, {"WENDRIX_BACKEND=gnome", "QT_QPA_PLATFORM=wayland"});
+    ASSERT_TRUE(eventually([&] { return !windowsTitled("Ketravo Wendrix").empty(); }, 20s)) << "the program did not start";
+    int status = -1;
+    run({"--hide", "Recovered Native", "Recovered X"}, &status);
+    ASSERT_EQ(status, 0);
+    program.kill(SIGKILL);
+    ASSERT_TRUE(program.waitExit(5s));
+    ASSERT_TRUE(windowTitled("Recovered Native")->hidden);
+    ASSERT_TRUE(windowTitled("Recovered X")->hidden);
+
+    const std::string hidden = run({"--list", "--hidden"}, &status);
+    EXPECT_NE(hidden.find("Recovered Native\n"), std::string::npos) << hidden;
+    EXPECT_NE(hidden.find("Recovered X\n"), std::string::npos) << hidden;
+    run({"--unhide", "Recovered Native", "Recovered X"}, &status);
+    EXPECT_EQ(status, 0);
+    const auto nativeAfter = windowTitled("Recovered Native");
+    const auto xAfter = windowTitled("Recovered X");
+    ASSERT_TRUE(nativeAfter && xAfter);
+    EXPECT_FALSE(nativeAfter->hidden);
+    EXPECT_FALSE(nativeAfter->minimized);
+    EXPECT_FALSE(xAfter->hidden);
+    EXPECT_EQ(xAfter->x, xBefore->x);
+    EXPECT_EQ(xAfter->y, xBefore->y);
+    EXPECT_EQ(nativeAfter->workspace, nativeBefore->workspace);
+}
+
+}  // namespace
+}  // namespace wendrix::gnometest
