@@ -92,6 +92,23 @@ TEST_F(WendrixOnGnomeTest, VerboseSaysTheGnomeBackendIsChosen) {
     EXPECT_EQ(err.find("XWayland"), std::string::npos) << err;
 }
 
+TEST_F(WendrixOnGnomeTest, TheMainWindowIsListedOnceAndAlwaysOnTopKeepsItAbove) {
+    auto others = waylandClient({"Mail - Inbox"});
+    auto x = xwaylandClient({"Terminal"});
+    ASSERT_TRUE(settled({"Mail - Inbox", "Terminal"}));
+    writeIni("[Options]\r\nAlwaysOnTop=1\r\n");
+    Process program({(dir_ / "wendrix").string()}, {"WENDRIX_BACKEND=", "QT_QPA_PLATFORM=wayland"});
+    std::vector<gnome::Window> mine;
+    ASSERT_TRUE(eventually([&] {
+        mine = windowsTitled("Ketravo Wendrix");
+        return mine.size() == 1 && mine[0].above;
+    }, 20s)) << mine.size() << " windows titled Ketravo Wendrix" << (mine.empty() ? "" : mine[0].above ? ", above" : ", not above");
+    EXPECT_EQ(mine[0].pid, static_cast<DWORD>(program.pid()));
+    int status = -1;
+    const std::string listed = run({"--list"}, &status);
+    EXPECT_EQ(listed.find("Ketravo Wendrix"), listed.rfind("Ketravo Wendrix")) << listed;
+}
+
 TEST_F(WendrixOnGnomeTest, AutoHideHidesTheListedWindowsAndEnds) {
     auto native = waylandClient({"Mail - Inbox", "Editor"});
     auto x = xwaylandClient({"Terminal"});
