@@ -90,9 +90,11 @@ start() {  # name command...: in the background, its output in $work/name.log
 }
 
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
-# Xvfb picks a free display number itself and writes it to the descriptor.
+# Xvfb picks a free display number itself and writes it to the descriptor. -noreset: a
+# server resets when its last client leaves and drops the connections being made meanwhile
+# (the first xprop below, done before openbox had connected, cost openbox its connection).
 exec {numfd}>"$work/display"
-Xvfb -displayfd "$numfd" -nolisten tcp -screen 0 "$screen" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd "$numfd" -noreset -nolisten tcp -screen 0 "$screen" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 exec {numfd}>&-
 wait_for 100 grep -q '[0-9]' "$work/display" || failed xvfb

@@ -208,8 +208,9 @@ echo "--- the display lost, ten times"
 install_copy "$work/lost"
 for ((i = 1; i <= 10; i++)); do
   rm -f "$work/displayfd" "$work/lost/wendrix.INI"
-  # Not a job of this shell: its killing is no news for the log.
-  xvfb=$(sh -c 'Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$1" >/dev/null 2>&1 & echo $!' sh "$work/displayfd")
+  # Not a job of this shell: its killing is no news for the log. -noreset: the server would
+  # reset each time the polling xdotool leaves first, dropping the program's connection.
+  xvfb=$(sh -c 'Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$1" >/dev/null 2>&1 & echo $!' sh "$work/displayfd")
   wait_until 100 test -s "$work/displayfd" || fail "Xvfb did not start"
   display=:$(head -n 1 "$work/displayfd")
   DISPLAY=$display "$work/lost/wendrix" >"$work/lost.log" 2>&1 &
