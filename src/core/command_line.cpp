@@ -273,7 +273,7 @@ std::string UsageText() {
            "  --raise TITLE      bring the window to the top\n"
            "  -display NAME      the X display to use (default: $DISPLAY)\n"
            "  --demo             show the main window on a built-in pretend desktop\n"
-           "  --verbose          say which desktop it manages (X11, sway, KDE Plasma), and why\n"
+           "  --verbose          say which desktop it manages (X11, sway, KDE, GNOME) and why\n"
            "  -h, --help         print this help and end\n"
            "  --version          print the version and end\n"
            "  --                 what follows is a title, even when it starts with -\n"

@@ -129,6 +129,49 @@ TEST_F(GnomeTest, HostileTitlesAreListedAndHiddenExactly) {
     EXPECT_TRUE(canary->running());
 }
 
+// The extension keeps what it hid across being switched off and on (GNOME does that at the
+// screen lock).
+TEST_F(GnomeTest, TheHiddenStateOutlivesTheExtensionBeingSwitchedOffAndOn) {
+    auto x = xwaylandClient({"Kept Across"});
+    ASSERT_TRUE(settled({"Kept Across"}));
+    ASSERT_EQ(desk->ShowWindow(handleTitled(*desk, "Kept Across"), SW_HIDE), 1);
+    desk.reset();
+    Process off({"gnome-extensions", "disable", "wendrix@ketravo"});
+    ASSERT_TRUE(off.waitExit(10s));
+    ASSERT_TRUE(eventually([] {
+        try {
+            GnomeDesktop probe;
+            return false;
+        } catch (const std::exception&) {
+            return true;  // the extension's name is gone
+        }
+    }));
+    Process on({"gnome-extensions", "enable", "wendrix@ketravo"});
+    ASSERT_TRUE(on.waitExit(10s));
+    ASSERT_TRUE(eventually([] { return windowTitled("Kept Across").has_value(); }));
+    EXPECT_TRUE(windowTitled("Kept Across")->hidden);
+    GnomeDesktop next;
+    EXPECT_EQ(next.ShowWindow(handleTitled(next, "Kept Across"), SW_SHOW), 0);
+    EXPECT_FALSE(windowTitled("Kept Across")->minimized);
+}
+
+// A window whose title is not valid UTF-8 (an X client may set any bytes) is listed with the
+// others, and does not stop the list.
+TEST_F(GnomeTest, ATitleOfInvalidUtf8DoesNotStopTheList) {
+    auto bad = xwaylandClient({"Bad \xff\xfe title \xc3"});
+    auto good = waylandClient({"Good Neighbour"});
+    ASSERT_TRUE(settled({"Good Neighbour"}));
+    std::vector<Walked> walked;
+    ASSERT_TRUE(eventually([&] {
+        walked = walk(*desk);
+        return walked.size() >= 2;
+    }));
+    EXPECT_EQ(countTitled(walked, "Good Neighbour", true), 1);
+    bool badListed = false;
+    for (const Walked& w : walked) badListed = badListed || w.title.rfind("Bad ", 0) == 0;
+    EXPECT_TRUE(badListed);
+}
+
 // The earlier state lives in the Shell: a program killed outright leaves its hidden windows
 // hidden, and the next run finds them and restores them (one minimized by its user before).
 TEST_F(GnomeTest, WindowsHiddenByAKilledProgramAreRestoredByTheNextRun) {

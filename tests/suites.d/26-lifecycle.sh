@@ -47,7 +47,7 @@ expect() {
 
 on_desktop() {
   work=$1
-  local pid
+  local pid window
   install_copy "$work/cli"
   local probe shell
   probe=$(start_client "Lifecycle Probe" "$work/probe.out")
@@ -98,8 +98,29 @@ on_desktop() {
   kill -TERM "$pid"
   wait "$pid" || fail "the demo did not end cleanly on SIGTERM"
 
+  # Task Properties closed with Enter, then Alt+H opens the Help menu at once (Hide Task,
+  # enabled by the selection, has the same access key).
+  "$work/cli/wendrix" >"$work/keys.log" 2>&1 &
+  pid=$!
+  wait_until 150 xdotool search --pid "$pid" --name '^Ketravo Wendrix$' || fail "wendrix showed no window"
+  window=$(xdotool search --pid "$pid" --name '^Ketravo Wendrix$' | head -n 1)
+  # The program's shown windows besides its main window: a menu, a message box.
+  popups() { xdotool search --onlyvisible --class '^wendrix$' 2>/dev/null | grep -vx "$window" | wc -l; }
+  xdotool windowactivate --sync "$window"; sleep 0.3
+  xdotool key Down Up; sleep 0.3
+  xdotool key --clearmodifiers alt+v; sleep 0.3; xdotool key t
+  wait_until 50 xdotool search --onlyvisible --pid "$pid" --name '^Task Properties$' || fail "Task Properties did not open"
+  xdotool key Return; sleep 0.5
+  [ "$(popups)" -eq 0 ] || fail "Task Properties did not close on Enter"
+  xdotool key --clearmodifiers alt+h
+  wait_until 20 test "$(popups)" -gt 0 || fail "the first Alt+H after Task Properties did not open the Help menu"
+  xdotool key Escape; sleep 0.2; xdotool key Escape
+  kill -TERM "$pid"
+  wait "$pid" || fail "wendrix did not end cleanly"
+  echo "  after Task Properties, the first Alt+H opens the Help menu"
+
   # SIGTERM and File > Exit write the same settings file, byte for byte.
-  local how window
+  local how
   for how in exit term; do
     install_copy "$work/$how"
     printf '[Options]\r\nAlwaysOnTop=0\r\n' >"$work/$how/wendrix.INI"
@@ -187,8 +208,9 @@ echo "--- the display lost, ten times"
 install_copy "$work/lost"
 for ((i = 1; i <= 10; i++)); do
   rm -f "$work/displayfd" "$work/lost/wendrix.INI"
-  # Not a job of this shell: its killing is no news for the log.
-  xvfb=$(sh -c 'Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$1" >/dev/null 2>&1 & echo $!' sh "$work/displayfd")
+  # Not a job of this shell: its killing is no news for the log. -noreset: the server would
+  # reset each time the polling xdotool leaves first, dropping the program's connection.
+  xvfb=$(sh -c 'Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$1" >/dev/null 2>&1 & echo $!' sh "$work/displayfd")
   wait_until 100 test -s "$work/displayfd" || fail "Xvfb did not start"
   display=:$(head -n 1 "$work/displayfd")
   DISPLAY=$display "$work/lost/wendrix" >"$work/lost.log" 2>&1 &

@@ -145,6 +145,8 @@ expected="./usr/bin/wendrix
 ./usr/share/doc/wendrix/changelog.gz
 ./usr/share/doc/wendrix/copyright
 ./usr/share/doc/wendrix/examples/wendrix-autohide.desktop
+./usr/share/gnome-shell/extensions/wendrix@ketravo/extension.js
+./usr/share/gnome-shell/extensions/wendrix@ketravo/metadata.json
 ./usr/share/icons/hicolor/128x128/apps/wendrix.png
 ./usr/share/icons/hicolor/16x16/apps/wendrix.png
 ./usr/share/icons/hicolor/256x256/apps/wendrix.png
@@ -171,6 +173,8 @@ for entry in "$tree/share/applications/wendrix.desktop" "$tree/share/doc/wendrix
 done
 grep -qx 'Exec=wendrix /AUTOHIDE' "$tree/share/doc/wendrix/examples/wendrix-autohide.desktop" ||
   fail "the autostart example does not run the AutoHide pass"
+python3 -c 'import json, sys; m = json.load(open(sys.argv[1])); sys.exit(m.get("uuid") != "wendrix@ketravo")' \
+  "$tree/share/gnome-shell/extensions/wendrix@ketravo/metadata.json" || fail "the GNOME Shell extension's metadata is not readable"
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$tree/share/man/man1/wendrix.1.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the man page renders with warnings: $warnings"
 lexgrog "$tree/share/man/man1/wendrix.1.gz" | grep -q 'wendrix - list, hide' ||

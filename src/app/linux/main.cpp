@@ -1,4 +1,4 @@
-// wendrix: the Linux program. The real desktop (X11, sway or KDE Plasma, see
+// wendrix: the Linux program. The real desktop (X11, sway, KDE Plasma or GNOME, see
 // backend_choice.h) with Qt widgets, or the built-in pretend desktop (--demo); the task
 // commands (--list, --hide ...) need no widgets; --help and --version need no display. Every start that cannot open its display says so in one line
 // and ends with status 1; a display lost while the program runs ends it once, cleanly, with
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     const bool needsDisplay = !(command.demo && command.kind != wendrix::CommandKind::Window);
     const std::string display = needsDisplay ? chosenDisplay(command) : std::string();
     if (command.demo && needsDisplay) checkDemoDisplay(display);
-    // The desktop: x11, kwin or sway by the session found (WENDRIX_BACKEND overrides).
+    // The desktop: x11, kwin, sway or gnome by the session found (WENDRIX_BACKEND overrides).
     bool native = false;
     if (const int status = wendrix::startDesktop(command.demo, command.verbose, demoDesktop, &native)) {
         std::fflush(nullptr);

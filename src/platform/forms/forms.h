@@ -376,6 +376,10 @@ public:
     // The form that opens this one; CenterOwner centres over it (on the screen without one).
     const Form* owner = nullptr;
     bool bold = false;  // the form's font
+    // The smallest outer size, in twips, that the form's layout has room in (0: any size).
+    // A window-position value below it is never saved, and one read back is not used.
+    int minLayoutWidth = 0;
+    int minLayoutHeight = 0;
 
     // The outer rectangle (frame, title and menu bars included), in twips on the screen.
     int left() const { return left_; }

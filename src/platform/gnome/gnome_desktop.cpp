@@ -69,8 +69,6 @@ std::vector<Window> GnomeDesktop::entries() {
             return w.pid == self && w.title == own.caption && ids_.count(w.handle);
         });
         if (real != all.end()) {
-            // Always on Top asked for before our window was on the screen.
-            if (own.topmost && !real->above) real->above = shell_->setAbove(real->id, true);
             real->handle = handle;  // listed once, under the handle the program knows
             continue;
         }
@@ -236,7 +234,7 @@ BOOL GnomeDesktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int c
     if (!(flags & SWP_NOZORDER)) {
         if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
             const bool above = insertAfter == HWND_TOPMOST;
-            if (ownWindow) own_[hwnd].topmost = above;  // kept for when our window appears
+            if (ownWindow) own_[hwnd].topmost = above;
             if (target) shell_->setAbove(target->id, above);
         } else if (insertAfter == HWND_TOP && !(flags & SWP_NOACTIVATE) && target) {
             shell_->activate(target->id);

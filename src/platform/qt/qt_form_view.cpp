@@ -191,12 +191,17 @@ Form::State stateOf(Qt::WindowStates s) {
 }
 
 // The window frame the desktop adds around the widget (none before it is mapped, and none
-// on the offscreen platform).
+// on the offscreen platform). A window manager that frames a window maps it in a frame that
+// is still 1 by 1 pixel at first (kwin_x11), and the frame Qt reads then is smaller than the
+// window: no side of a frame is ever less than nothing.
 QMargins desktopFrame(const QWidget& window) {
     const QRect outer = window.frameGeometry(), inner = window.geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    return QMargins(std::max(0, inner.left() - outer.left()), std::max(0, inner.top() - outer.top()),
+                    std::max(0, outer.right() - inner.right()), std::max(0, outer.bottom() - inner.bottom()));
 }
+
+// The window with that frame around it.
+QRect outerRect(const QWidget& window) { return window.geometry().marginsAdded(desktopFrame(window)); }
 
 }  // namespace
 
@@ -349,7 +354,7 @@ void FormView::windowGeometryChanged() {
         applyFormGeometry();
         return;
     }
-    const QRect outer = window_->frameGeometry();
+    const QRect outer = outerRect(*window_);
     const QRect modelRect = u.rect(form_->left(), form_->top(), form_->width(), form_->height());
     UserInput input(kit_);
     if (modelRect.topLeft() != outer.topLeft())
@@ -459,7 +464,7 @@ void FormView::formChanged(Prop what) {
         // keeps the size keeps the rule in force.
         const Units u = units();
         if (u.rect(form_->left(), form_->top(), form_->width(), form_->height()).size() !=
-            window_->frameGeometry().size())
+            outerRect(*window_).size())
             keepOuter_ = true;
         applyFormGeometry();
         break;

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 #include <cmath>
@@ -209,6 +210,19 @@ int QtToolkit::messageBox(const std::string& text, UINT style, const std::string
     box.setDefaultButton(buttons[static_cast<size_t>(look.defaultButton)].first);
     for (const auto& [button, id] : buttons)
         if (id == look.escapeId) box.setEscapeButton(button);
+    // Ctrl+C copies the box as a Windows message box does: caption, text and buttons between
+    // lines of dashes.
+    QShortcut copy(QKeySequence::Copy, &box);
+    QObject::connect(&copy, &QShortcut::activated, &box, [&box, &caption, &text] {
+        const QString rule = QStringLiteral("---------------------------\n");
+        // The text as given, without the joiners that only keep its lines from breaking.
+        QString shown = qt::messageText(text);
+        shown.remove(QChar(0x2060));
+        QString all = rule + qt::toQt(caption) + u'\n' + rule + shown + u'\n' + rule;
+        for (QAbstractButton* button : box.buttons()) all += button->text().remove(u'&') + QStringLiteral("   ");
+        all += u'\n' + rule;
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(all, QClipboard::Clipboard);
+    });
     box.exec();
     for (const auto& [button, id] : buttons)
         if (box.clickedButton() == button) return id;
