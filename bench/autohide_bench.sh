@@ -77,6 +77,8 @@ for ((i = 1; i <= count; i++)); do titles+=("Bench Window $(( i * step ))"); don
 # Times one command into $elapsed (ms) and checks that it hid exactly the listed windows;
 # status 1 when the command failed.
 elapsed=0
+missed=0
+loop_missed=0
 timed() {
   local t0 t1 left
   open_windows
@@ -86,7 +88,8 @@ timed() {
   elapsed=$(( t1 - t0 ))
   wait_until 100 at_most $(( windows - count )) || true
   left=$(managed)
-  [ "$left" -eq $(( windows - count )) ] ||
+  missed=$(( left - (windows - count) ))
+  [ "$missed" -eq 0 ] || [ -n "${tolerate:-}" ] ||
     { echo "autohide_bench: $1 left $left of $windows windows, expected $(( windows - count ))" >&2; exit 1; }
 }
 fail() { cat "$work/out.txt" >&2; echo "autohide_bench: $1 failed" >&2; exit 1; }
@@ -120,15 +123,17 @@ fi
 
 loop_ms=0
 if [ -z "${SKIP_XDOTOOL:-}" ]; then
-  timed xdotool_loop || fail "the xdotool loop"
+  # xdotool ends right after each unmap, and the server may drop it: counted, not fatal.
+  tolerate=1 timed xdotool_loop || fail "the xdotool loop"
   loop_ms=$elapsed
+  loop_missed=$missed
 fi
 
 echo "AutoHide: $count titles among $windows windows (Xvfb, openbox)"
 printf '  %-52s %8d ms  (median of %d: %s)\n' "AutoHide pass (wendrix_autohide_pass)" "$pass_median" "$runs" "${pass_ms[*]}"
 [ -z "$program_line" ] || echo "$program_line"
 printf '  %-52s %8d ms  (median of %d: %s)\n' "reference: one walk, one batch of withdraws" "$reference_median" "$runs" "${reference_ms[*]}"
-[ "$loop_ms" -eq 0 ] || printf '  %-52s %8d ms\n' "shell loop: xdotool search --name ^T\$ windowunmap" "$loop_ms"
+[ "$loop_ms" -eq 0 ] || printf '  %-52s %8d ms  (%d of the windows left on the screen)\n' "shell loop: xdotool search --name ^T\$ windowunmap" "$loop_ms" "$loop_missed"
 awk -v pass="$pass_median" -v ref="$reference_median" -v loop="$loop_ms" 'BEGIN {
   p = (pass > 0 ? pass : 1)
   toRef = pass / (ref > 0 ? ref : 1)
