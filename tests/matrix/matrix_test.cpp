@@ -682,11 +682,16 @@ TEST_F(MatrixTest, TheCommandLineListsHidesUnhidesAndRaises) {
 
 // SIGTERM, as a session manager sends it at log-out, saves the settings as File > Exit does.
 TEST_F(MatrixTest, SigtermSavesTheSettingsAsExitDoes) {
+    // Both from the same settings file, one ended with File > Exit, one with SIGTERM.
     Wendrix program("[Options]\r\nAlwaysOnTop=0\r\n");
+    ASSERT_TRUE(program.open(desk()));
+    ASSERT_TRUE(program.quit());
+    const std::string start = program.ini();
     ASSERT_TRUE(program.open(desk()));
     ASSERT_TRUE(program.quit());
     const std::string byExit = program.ini();
     ASSERT_NE(byExit.find("WinMain="), std::string::npos) << byExit;
+    program.writeIni(start);
     ASSERT_TRUE(program.open(desk()));
     ASSERT_TRUE(program.terminate());
     EXPECT_EQ(program.ini(), byExit);
