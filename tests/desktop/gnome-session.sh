@@ -118,6 +118,7 @@ mkfifo "$work/out" && chown "$owner" "$work/out"
 cat "$work/out" &
 reader_pid=$!
 
+cd "$work"  # the test user may not reach the caller's folder
 setsid "${as_user[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp" \
   PATH="$work/bin:/usr/local/bin:/usr/bin:/bin" LANG=C.UTF-8 WENDRIX_TEST_GNOME=1 \
   WENDRIX_GNOME_BIN="$work/bin" WENDRIX_GNOME_WORK="$work" XDG_CONFIG_HOME="$work/home/.config" \

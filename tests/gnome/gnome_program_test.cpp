@@ -1,6 +1,8 @@
-// The real program on the headless GNOME desktop, as a user runs it there: the backend it
-// chooses, its command line (--list, --hide, --unhide, --raise), the AutoHide pass, a hostile
-// title, and the windows a killed program had hidden.
+// The program on the headless GNOME desktop: its commands against real native Wayland and
+// XWayland windows (the program's own code with the headless toolkit), and the real program as
+// a user runs it there: the backend it chooses, its command line (--list, --hide, --unhide,
+// --raise), the AutoHide pass, its main window, a hostile title, and the windows a killed
+// program had hidden.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,14 +11,138 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/app.h"
+#include "core/test_reset.h"
 #include "gnome_test_support.h"
+#include "platform/forms/toolkit.h"
+#include "platform/headless/headless_toolkit.h"
+#include "platform/os/app_info.h"
 #include "platform/winsys/win_constants.h"
+#include "settings/ini_file.h"
+#include "ui/main/frm_main.h"
 
 namespace wendrix::gnometest {
 namespace {
 
 namespace fs = std::filesystem;
 
+class ProgramOnGnomeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!inTestDesktop()) GTEST_SKIP() << "runs on the headless GNOME desktop (tests/desktop/gnome-session.sh)";
+        resetProcessState();
+        desk_ = std::make_shared<GnomeDesktop>();
+        ui_ = std::make_shared<HeadlessToolkit>();
+        setWindowSystem(desk_);
+        setToolkit(ui_);
+        char folder[] = "/tmp/wendrix-gnome-program.XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir_ = folder;
+        App() = AppInfo{};
+        App().title = "Ketravo Wendrix";
+        App().path = dir_.string();
+        App().exeName = "wendrix";
+        endProcess = [](int) {};
+        gIniFile = IniFilePath(App().path, App().exeName);
+    }
+    void TearDown() override {
+        if (!desk_) return;
+        resetProcessState();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    FrmMain& main() { return *mainWindow(); }
+    std::vector<std::string> listed() {
+        std::vector<std::string> out;
+        for (const auto& item : main().lstTaskList.items()) out.push_back(item.text);
+        return out;
+    }
+    int listedCount(const std::string& title) {
+        const auto items = listed();
+        return static_cast<int>(std::count(items.begin(), items.end(), title));
+    }
+    bool select(const std::string& title) {
+        const auto items = listed();
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i] == title) {
+                main().lstTaskList.userSelect(static_cast<int>(i));
+                return true;
+            }
+        return false;
+    }
+    // Refreshes the view until the title is listed there once.
+    bool listedOnce(const std::string& title) {
+        return eventually([&] {
+            main().mnuViewRefresh.userClick();
+            return listedCount(title) == 1;
+        });
+    }
+
+    std::shared_ptr<GnomeDesktop> desk_;
+    std::shared_ptr<HeadlessToolkit> ui_;
+    fs::path dir_;
+};
+
+TEST_F(ProgramOnGnomeTest, TheTaskCommandsWorkOnNativeAndXWaylandWindows) {
+    auto native = waylandClient({"Native Task"});
+    Process xterm({"xterm", "-T", "X Task"});
+    ASSERT_TRUE(settled({"Native Task", "X Task"}));
+    Main();
+    ASSERT_NE(mainWindow(), nullptr);
+    ASSERT_TRUE(listedOnce("Native Task"));
+    ASSERT_TRUE(listedOnce("X Task"));
+    EXPECT_EQ(listedCount("Ketravo Wendrix"), 0);
+    const auto before = windowTitled("Native Task");
+    ASSERT_TRUE(before);
+
+    // Hide, the hidden view, unhide at the same place.
+    ASSERT_TRUE(select("Native Task"));
+    main().cmdHideTask.userClick();
+    EXPECT_EQ(listedCount("Native Task"), 0);
+    EXPECT_TRUE(windowTitled("Native Task")->hidden);
+    main().mnuViewHiddenTasks.userClick();
+    EXPECT_EQ(listedCount("Native Task"), 1);
+    EXPECT_EQ(listedCount("X Task"), 0);
+    ASSERT_TRUE(select("Native Task"));
+    main().lstTaskList.userKeyDown(45);  // Insert
+    EXPECT_EQ(listedCount("Native Task"), 0);
+    const auto after = windowTitled("Native Task");
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(after->hidden);
+    EXPECT_FALSE(after->minimized);
+    EXPECT_EQ(after->x, before->x);
+    EXPECT_EQ(after->y, before->y);
+    main().mnuViewVisibleTasks.userClick();
+
+    // Task Properties names the program behind the XWayland window; Bring to Top activates.
+    ASSERT_TRUE(select("X Task"));
+    main().mnuViewTaskProperties.userClick();
+    ASSERT_EQ(ui_->boxes.size(), 1u);
+    EXPECT_EQ(ui_->boxes[0].text,
+              "The path and file name for the selected task is\r\n" + fs::canonical("/usr/bin/xterm").string());
+    ASSERT_TRUE(select("Native Task"));
+    main().mnuViewBringTaskToTop.userClick();
+    EXPECT_TRUE(eventually([&] { auto w = windowTitled("Native Task"); return w && w->focused; }));
+
+    // Copy: the numbered list as shown, each task once (lines end as on Linux).
+    main().mnuEditCopyList.userClick();
+    const std::string text = ui_->clipboard;
+    EXPECT_EQ(text.rfind("Ketravo Wendrix - Visible Task List\n", 0), 0u) << text;
+    EXPECT_NE(text.find(". Native Task\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(". X Task\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Native Task"), text.rfind("Native Task"));
+
+    // Always on Top: the main window enters the topmost band and leaves it.
+    for (int i = 0; i < 2; ++i) {
+        main().mnuOptionsAlwaysOnTop.userClick();
+        const bool on = main().mnuOptionsAlwaysOnTop.checked();
+        EXPECT_EQ(desk_->GetWindow(0, GW_HWNDFIRST) == main().hWnd(), on);
+    }
+    EXPECT_EQ(ui_->boxes.size(), 1u);
+}
+
+// The program itself, as a user starts it on GNOME.
 class WendrixOnGnomeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -145,26 +271,30 @@ TEST_F(WendrixOnGnomeTest, AHostileTitleIsHiddenExactlyAndNothingRuns) {
     EXPECT_FALSE(fs::exists("/tmp/wendrix-gnome-cli-ran"));
 }
 
-// Kill -9 of the program with two windows hidden: the program's main window (Qt on Wayland)
-// is running while its command line hides both, and is killed outright; a new start finds
-// both in its hidden view and unhides them to their places. (The backend's own kill test,
-// in gnome_desktop_test.cpp, kills the very process that hid them.)
+// Kill -9 of the program with two windows hidden (a native and an XWayland one, the second
+// minimized by its user before): the program's own code hides both from its main window
+// (tests/gnome/helpers/gnome_hider.cpp) and is killed outright; then the real program, started
+// again, finds both in its hidden view and unhides each to its place, as it was.
 TEST_F(WendrixOnGnomeTest, AKilledProgramsHiddenWindowsAreFoundAndUnhiddenInPlace) {
     auto native = waylandClient({"Recovered Native"});
     auto x = xwaylandClient({"Recovered X"});
     ASSERT_TRUE(settled({"Recovered Native", "Recovered X"}));
+    {
+        GnomeDesktop user;
+        ASSERT_TRUE(user.ShowWindow(user.FindWindowA(nullptr, "Recovered X"), SW_SHOWMINIMIZED));
+    }
+    ASSERT_TRUE(eventually([&] { return windowTitled("Recovered X")->minimized; }));
     const auto nativeBefore = windowTitled("Recovered Native");
     const auto xBefore = windowTitled("Recovered X");
-    Process program({(dir_ / "wendrix").string()}, {"WENDRIX_BACKEND=gnome", "QT_QPA_PLATFORM=wayland"});
-    ASSERT_TRUE(eventually([&] { return !windowsTitled("Ketravo Wendrix").empty(); }, 20s)) << "the program did not start";
-    int status = -1;
-    run({"--hide", "Recovered Native", "Recovered X"}, &status);
-    ASSERT_EQ(status, 0);
+
+    Process program({binary("wendrix_gnome_hider"), "Recovered Native", "Recovered X"});
+    ASSERT_EQ(program.readLine(20s), "hidden");
     program.kill(SIGKILL);
     ASSERT_TRUE(program.waitExit(5s));
     ASSERT_TRUE(windowTitled("Recovered Native")->hidden);
     ASSERT_TRUE(windowTitled("Recovered X")->hidden);
 
+    int status = -1;
     const std::string hidden = run({"--list", "--hidden"}, &status);
     EXPECT_NE(hidden.find("Recovered Native\n"), std::string::npos) << hidden;
     EXPECT_NE(hidden.find("Recovered X\n"), std::string::npos) << hidden;
@@ -176,9 +306,15 @@ TEST_F(WendrixOnGnomeTest, AKilledProgramsHiddenWindowsAreFoundAndUnhiddenInPlac
     EXPECT_FALSE(nativeAfter->hidden);
     EXPECT_FALSE(nativeAfter->minimized);
     EXPECT_FALSE(xAfter->hidden);
+    EXPECT_TRUE(xAfter->minimized) << "as its user left it";
+    EXPECT_EQ(nativeAfter->x, nativeBefore->x);
+    EXPECT_EQ(nativeAfter->y, nativeBefore->y);
     EXPECT_EQ(xAfter->x, xBefore->x);
     EXPECT_EQ(xAfter->y, xBefore->y);
     EXPECT_EQ(nativeAfter->workspace, nativeBefore->workspace);
+    const std::string shown = run({"--list"}, &status);
+    EXPECT_EQ(shown.find("Recovered Native"), shown.rfind("Recovered Native")) << shown;  // listed once
+    EXPECT_NE(shown.find("Recovered X\n"), std::string::npos) << "a window its user minimized is a visible task";
 }
 
 }  // namespace
