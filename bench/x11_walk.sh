@@ -12,6 +12,9 @@ bench=$build/bench/wendrix_x11_walk_bench
 client=$build/tests/desktop/wendrix_x11_client
 bench_name=x11_walk
 source "$root/bench/common.sh"
+work=$(mktemp -d "${TMPDIR:-/tmp}/wendrix-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+bench_fast_openbox "$work"
 bench_require_built "$bench" "$client"
 bench_require_tools wmctrl xdotool
 

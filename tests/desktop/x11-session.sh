@@ -142,7 +142,14 @@ toolbar_up() {
 }
 
 case "$wm" in
-  openbox) start openbox openbox --sm-disable ;;
+  openbox)
+    # WENDRIX_OPENBOX_RC: an openbox configuration of the caller's (the benchmarks' desktops
+    # of thousands of windows place new windows without searching for room).
+    if [ -n "${WENDRIX_OPENBOX_RC:-}" ]; then
+      mkdir -p "$XDG_CONFIG_HOME/openbox"
+      cp "$WENDRIX_OPENBOX_RC" "$XDG_CONFIG_HOME/openbox/rc.xml"
+    fi
+    start openbox openbox --sm-disable ;;
   xfwm4)
     mkdir -p "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
     cp "$here/wm/xfce4-panel.xml" "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/"
