@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The AutoHide pass against a shell loop of xdotool: both hide the same 50 titles among 1000
-# windows, on a fresh virtual desktop of their own (Xvfb and openbox), in one run. Each side
-# is timed from process start to end, and checked to have hidden exactly those windows.
-# Goal: the pass at least 10 times faster; the script ends with status 1 when it is not.
+# The AutoHide pass against the reference (bench/reference/: one walk and one batch of
+# withdraws, the least an X11 client must do) and a shell loop of xdotool: all hide the same
+# 50 titles among 1000 windows, on a fresh virtual desktop of their own (Xvfb and openbox), in
+# one run. Each side is timed from process start to end, and checked to have hidden exactly
+# those windows. Goals: the pass within 2 times the reference, and at least 10 times faster
+# than the loop; the script ends with status 1 when one is missed. SKIP_XDOTOOL=1 leaves the
+# loop out (it takes minutes).
 #
 #   cmake --preset bench && cmake --build build/bench
 #   bench/autohide_bench.sh     # or BUILD_DIR=... WINDOWS=1000 TITLES=50 RUNS=3 bench/autohide_bench.sh
@@ -15,13 +18,14 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build/bench}
 pass=$build/bench/autohide/wendrix_autohide_pass
+reference=$build/bench/reference/wendrix_x11_reference_hide
 client=$build/tests/desktop/wendrix_x11_client
 program=$build/wendrix
 bench_name=autohide_bench
 source "$root/bench/common.sh"
 
 if [ -z "${AUTOHIDE_BENCH_DESKTOP:-}" ]; then
-  bench_require_built "$pass" "$client"
+  bench_require_built "$pass" "$client" "$reference"
   bench_require_tools wmctrl xdotool
   # Again, on a private virtual desktop: never on the caller's display.
   AUTOHIDE_BENCH_DESKTOP=1 exec bash "$root/tests/desktop/x11-session.sh" --no-panel -- bash "$0" "$@"
@@ -94,11 +98,15 @@ xdotool_loop() {
 }
 
 pass_ms=()
-for ((r = 0; r < runs; r++)); do
+reference_ms=()
+for ((r = 0; r < runs; r++)); do  # in turns
   timed "$pass" "$work" || fail "$pass"
   pass_ms+=("$elapsed")
+  timed "$reference" "${titles[@]}" || fail "$reference"
+  reference_ms+=("$elapsed")
 done
 pass_median=$(median "${pass_ms[@]}")
+reference_median=$(median "${reference_ms[@]}")
 
 program_line=
 if [ -x "$program" ]; then
@@ -110,16 +118,26 @@ if [ -x "$program" ]; then
   fi
 fi
 
-timed xdotool_loop || fail "the xdotool loop"
-loop_ms=$elapsed
+loop_ms=0
+if [ -z "${SKIP_XDOTOOL:-}" ]; then
+  timed xdotool_loop || fail "the xdotool loop"
+  loop_ms=$elapsed
+fi
 
 echo "AutoHide: $count titles among $windows windows (Xvfb, openbox)"
 printf '  %-52s %8d ms  (median of %d: %s)\n' "AutoHide pass (wendrix_autohide_pass)" "$pass_median" "$runs" "${pass_ms[*]}"
 [ -z "$program_line" ] || echo "$program_line"
-printf '  %-52s %8d ms\n' "shell loop: xdotool search --name ^T\$ windowunmap" "$loop_ms"
-awk -v pass="$pass_median" -v loop="$loop_ms" 'BEGIN {
-  ratio = loop / (pass > 0 ? pass : 1)
-  met = ratio >= 10
-  printf "  speed-up %.1fx (goal 10x): %s\n", ratio, (met ? "met" : "MISSED")
+printf '  %-52s %8d ms  (median of %d: %s)\n' "reference: one walk, one batch of withdraws" "$reference_median" "$runs" "${reference_ms[*]}"
+[ "$loop_ms" -eq 0 ] || printf '  %-52s %8d ms\n' "shell loop: xdotool search --name ^T\$ windowunmap" "$loop_ms"
+awk -v pass="$pass_median" -v ref="$reference_median" -v loop="$loop_ms" 'BEGIN {
+  p = (pass > 0 ? pass : 1)
+  toRef = pass / (ref > 0 ? ref : 1)
+  met = toRef <= 2
+  printf "  pass / reference %.2fx (goal 2x at most): %s\n", toRef, (met ? "met" : "MISSED")
+  if (loop > 0) {
+    ratio = loop / p
+    printf "  speed-up over the loop %.1fx (goal 10x): %s\n", ratio, (ratio >= 10 ? "met" : "MISSED")
+    met = met && ratio >= 10
+  }
   exit (met ? 0 : 1)
 }'

@@ -21,3 +21,14 @@ bench_cleanup() {
   [ -z "${client_pid:-}" ] || { kill "$client_pid" 2>/dev/null; wait "$client_pid" 2>/dev/null; } || true
   rm -rf "$work"
 }
+
+# An openbox configuration for desktops of thousands of windows, in $work: new windows go
+# under the mouse and take no focus (the default search for room makes openbox take minutes
+# to manage a few thousand). Sets WENDRIX_OPENBOX_RC for tests/desktop/x11-session.sh.
+bench_fast_openbox() {
+  local rc=/etc/xdg/openbox/rc.xml
+  [ -f "$rc" ] || return 0
+  sed 's#<focusNew>yes</focusNew>#<focusNew>no</focusNew>#; s#<policy>Smart</policy>#<policy>UnderMouse</policy>#' \
+    "$rc" >"$1/openbox-rc.xml"
+  export WENDRIX_OPENBOX_RC=$1/openbox-rc.xml
+}

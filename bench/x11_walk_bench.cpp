@@ -1,7 +1,10 @@
 // One full walk of the top-level windows, as the task list makes it (GetWindow from the first
 // window to the last, with GetWindowTextLengthA, GetWindowTextA and IsWindowVisible for each),
-// timed against `wmctrl -l` and `xdotool search --name .` on the same desktop in the same run.
-// Runs on the test desktop with the windows already open: see bench/x11_walk.sh.
+// timed against the reference walk (bench/reference/: the least an X11 client must do for the
+// same list), `wmctrl -l` and `xdotool search --name .` on the same desktop in the same run.
+// Ours and the reference take turns, run by run. Runs on the test desktop with the windows
+// already open: see bench/x11_walk.sh. The last line is "RESULT windows ours reference
+// wmctrl xdotool" in milliseconds, for the script.
 //
 //   wendrix_x11_walk_bench --windows N [--runs K] [--peer-runs K]
 #include <spawn.h>
@@ -21,6 +24,7 @@
 
 #include "platform/winsys/win_constants.h"
 #include "platform/x11/x11_desktop.h"
+#include "x11_reference.h"
 
 extern char** environ;
 
@@ -28,15 +32,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+double median(std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
 double medianMs(int runs, const std::function<void()>& once) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
         const auto t0 = Clock::now();
         once();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        ms.push_back(msSince(t0));
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return median(ms);
 }
 
 struct WalkResult {
@@ -97,27 +107,51 @@ int main(int argc, char** argv) {
 
     auto desktop = wendrix::makeX11Desktop(display);
     // Wait for the window manager to have taken every window.
-    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    // Openbox takes minutes to manage some thousands of windows.
+    const auto deadline = Clock::now() + std::chrono::seconds(std::max(120, windows / 5));
     WalkResult seen;
     while ((seen = walk(*desktop)).visibleTitled < windows) {
         if (Clock::now() > deadline) {
             std::fprintf(stderr, "only %d of %d windows appeared\n", seen.visibleTitled, windows);
             return 1;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(windows > 1000 ? 1000 : 100));
     }
 
-    const double warm = medianMs(runs, [&] { walk(*desktop); });
+    xcb_connection_t* rc = xcb_connect(display, nullptr);
+    if (xcb_connection_has_error(rc)) {
+        std::fprintf(stderr, "cannot open %s for the reference\n", display);
+        return 1;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(rc)).data->root;
+    const reference::Atoms atoms = reference::internAtoms(rc);
+    const size_t referenceListed = reference::walk(rc, root, atoms).size();
+
+    std::vector<double> ours, theirs;
+    for (int i = 0; i < runs; ++i) {  // in turns, so that both meet the same server load
+        auto t0 = Clock::now();
+        walk(*desktop);
+        ours.push_back(msSince(t0));
+        t0 = Clock::now();
+        reference::walk(rc, root, atoms);
+        theirs.push_back(msSince(t0));
+    }
+    const double warm = median(ours), ref = median(theirs);
     const double cold = medianMs(runs, [&] { walk(*wendrix::makeX11Desktop(display)); });
     const double wmctrl = medianMs(peerRuns, [] { run({"wmctrl", "-l"}); });
-    const double xdotool = medianMs(std::max(1, peerRuns / 2), [] { run({"xdotool", "search", "--name", "."}); });
+    // xdotool takes seconds a search at a thousand windows: fewer runs as they grow.
+    const int xdotoolRuns = windows >= 5000 ? 1 : windows >= 1000 ? 2 : std::max(1, peerRuns / 2);
+    const double xdotool = medianMs(xdotoolRuns, [] { run({"xdotool", "search", "--name", "."}); });
+    xcb_disconnect(rc);
 
     std::printf("%d windows (%d top-level windows walked, %d of them titled)\n", windows, seen.windows, seen.titled);
     std::printf("  wendrix walk, connected          %9.2f ms  (%.1f us a window)\n", warm, 1000.0 * warm / windows);
+    std::printf("  reference walk (%zu listed)    %9.2f ms  wendrix / reference %.2fx\n", referenceListed, ref, warm / ref);
     std::printf("  wendrix walk, connecting first   %9.2f ms\n", cold);
     std::printf("  wmctrl -l                        %9.2f ms\n", wmctrl);
     std::printf("  xdotool search --name .          %9.2f ms\n", xdotool);
     std::printf("  wmctrl / wendrix                 %9.1fx connected, %.1fx connecting first\n", wmctrl / warm, wmctrl / cold);
     std::printf("  xdotool / wendrix                %9.1fx connected, %.1fx connecting first\n", xdotool / warm, xdotool / cold);
+    std::printf("RESULT %d %.3f %.3f %.3f %.3f\n", windows, warm, ref, wmctrl, xdotool);
     return 0;
 }

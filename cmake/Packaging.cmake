@@ -50,6 +50,10 @@ else()
   install(FILES ${CMAKE_BINARY_DIR}/packaging/wendrix.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${_linux}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${_docdir})
   install(FILES ${_linux}/wendrix-autohide.desktop DESTINATION ${_docdir}/examples)
+  # The GNOME Shell extension through which the program reaches GNOME's windows on Wayland.
+  install(FILES ${_linux}/gnome-extension/wendrix@ketravo/metadata.json
+                ${_linux}/gnome-extension/wendrix@ketravo/extension.js
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions/wendrix@ketravo)
   install(FILES ${PROJECT_SOURCE_DIR}/res/icons/wendrix.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   foreach(_size 16 32 48 64 128 256)

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/app.h"
+#include "platform/errors/runtime_error.h"
 #include "platform/forms/forms.h"
 #include "platform/forms/toolkit.h"
 #include "platform/os/app_info.h"
@@ -272,7 +273,7 @@ std::string UsageText() {
            "  --raise TITLE      bring the window to the top\n"
            "  -display NAME      the X display to use (default: $DISPLAY)\n"
            "  --demo             show the main window on a built-in pretend desktop\n"
-           "  --verbose          say which desktop it manages (X11, sway, KDE Plasma), and why\n"
+           "  --verbose          say which desktop it manages (X11, sway, KDE, GNOME) and why\n"
            "  -h, --help         print this help and end\n"
            "  --version          print the version and end\n"
            "  --                 what follows is a title, even when it starts with -\n"
@@ -325,7 +326,9 @@ std::string JsonString(std::string_view s) {
 
 // --- Running -------------------------------------------------------------------------------
 
-int RunTaskCommand(const Command& command, Console& console) {
+namespace {
+
+int runTaskCommand(const Command& command, Console& console) {
     auto kit = std::make_shared<ConsoleToolkit>(console, command.yes);
     setToolkit(kit);
     if (command.kind == CommandKind::List) return listTasks(command, console);
@@ -361,6 +364,18 @@ int RunTaskCommand(const Command& command, Console& console) {
         }
     }
     return status;
+}
+
+}  // namespace
+
+int RunTaskCommand(const Command& command, Console& console) {
+    try {
+        return runTaskCommand(command, console);
+    } catch (const RuntimeError& e) {
+        // The window system failed (a desktop that does not answer): said, never a crash.
+        console.err(App().exeName + ": " + e.description() + "\n");
+        return kExitFailed;
+    }
 }
 
 }  // namespace wendrix

@@ -82,12 +82,26 @@ int positionNumber(std::string_view text) {
                                           std::numeric_limits<LONG>::max()));
 }
 
-int positionNumberOrZero(std::string_view text) {
+int positionNumberOrZero(std::string_view text, bool* isNumber = nullptr) {
+    if (isNumber) *isNumber = false;
     try {
-        return positionNumber(text);
+        const int n = positionNumber(text);
+        if (isNumber) *isNumber = true;
+        return n;
     } catch (const RuntimeError&) {
         return 0;
     }
+}
+
+// A size too small for the form to lay itself out in: one the form must never be given back.
+bool belowLayoutMinimum(const Form& form, int width, int height) {
+    return width < form.minLayoutWidth || height < form.minLayoutHeight;
+}
+
+void centre(Form& form) {
+    const ScreenInfo screen = Screen();
+    form.move((screen.widthTwips - form.width()) / 2, (screen.heightTwips - form.height()) / 2,
+              form.width(), form.height());
 }
 
 // The lines of a text file as Line Input reads them: ended by CR, LF or CR LF.
@@ -282,6 +296,9 @@ short IniTextToInteger(std::string_view text) {
 Flag IniFormPositionSave(Form& form, const std::string& file, const std::string& section,
                          const std::string& key) {
     WENDRIX_TRAP(kModule, "IniFormPositionSave", {
+        // A window squeezed below its layout's room (a frame the window manager had yet to
+        // size, say) is not a position to come back to: the stored one stays.
+        if (belowLayoutMinimum(form, form.width(), form.height())) return kFalse;
         const std::string value = std::to_string(form.left()) + ", " + std::to_string(form.top()) +
                                   ", " + std::to_string(form.width()) + ", " +
                                   std::to_string(form.height());
@@ -298,9 +315,7 @@ Flag IniFormPositionLoad(Form& form, const std::string& file, const std::string&
     try {
         value = IniPrivateReadStr(file, section, key, "");
         if (value.empty() || value.find('-') != std::string::npos) {
-            const ScreenInfo screen = Screen();
-            form.move((screen.widthTwips - form.width()) / 2,
-                      (screen.heightTwips - form.height()) / 2, form.width(), form.height());
+            centre(form);
             return kFalse;
         }
         const size_t sep1 = value.find(", ");
@@ -321,8 +336,15 @@ Flag IniFormPositionLoad(Form& form, const std::string& file, const std::string&
     if (form.borderStyle() == Form::Border::Sizable) {
         const size_t sep3 = value.find(", ", afterTop);
         const std::string_view v(value);
-        width = sep3 == std::string::npos ? 0 : positionNumberOrZero(v.substr(afterTop, sep3 - afterTop));
-        height = sep3 == std::string::npos ? 0 : positionNumberOrZero(v.substr(sep3 + 2));
+        bool widthNumber = false, heightNumber = false;
+        width = sep3 == std::string::npos ? 0 : positionNumberOrZero(v.substr(afterTop, sep3 - afterTop), &widthNumber);
+        height = sep3 == std::string::npos ? 0 : positionNumberOrZero(v.substr(sep3 + 2), &heightNumber);
+        // A stored size too small for the layout is as bad as a negative position: the form
+        // opens centred at the size it has.
+        if ((widthNumber && width < form.minLayoutWidth) || (heightNumber && height < form.minLayoutHeight)) {
+            centre(form);
+            return kFalse;
+        }
     }
     try {
         form.move(left, top, width, height);

@@ -28,16 +28,16 @@ void windowsExit(const char* procedure, const char* question, UINT plainFlags, F
 
 void SystemTaskbarForget() { taskbarHandle = 0; }
 
-void SystemTaskbarHide(Flag hide) {
+Flag SystemTaskbarHide(Flag hide) {
     WENDRIX_TRAP("system", "SystemTaskbarHide", {
         if (hide) {
             // "" is a name that only an untitled window has; it is not "any name".
             taskbarHandle = FindWindowA(kTaskbarClass, "");
-            SetWindowPos(taskbarHandle, HWND_TOP, 0, 0, 0, 0, SWP_HIDEWINDOW);
-        } else {
-            SetWindowPos(taskbarHandle, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW);
+            return SetWindowPos(taskbarHandle, HWND_TOP, 0, 0, 0, 0, SWP_HIDEWINDOW) ? kTrue : kFalse;
         }
+        return SetWindowPos(taskbarHandle, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW) ? kTrue : kFalse;
     })
+    return kFalse;
 }
 
 Flag SystemTaskbarExists() { return FindWindowA(kTaskbarClass, "") != 0 ? kTrue : kFalse; }

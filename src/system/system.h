@@ -12,7 +12,9 @@
 namespace wendrix {
 
 // Hides the taskbar (looking it up afresh and keeping its handle) or shows the one kept.
-void SystemTaskbarHide(Flag hide);
+// True when the desktop did it; false when it has no taskbar that can be hidden (or shown),
+// or an error was trapped.
+Flag SystemTaskbarHide(Flag hide);
 
 // Forgets the kept taskbar handle, as a new process starts without one (for tests).
 void SystemTaskbarForget();

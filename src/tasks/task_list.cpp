@@ -14,7 +14,11 @@
 
 namespace wendrix {
 
+// The titles are gathered during the walk and added at once, in the order met: the list
+// takes them as one AddItem after another, sorting them in one go. After an error the
+// titles met before it are added all the same.
 void SystemTaskList(Form& form, ListControl& list, short mode) {
+    std::vector<std::string> titles;
     WENDRIX_TRAP("system", "SystemTaskList", {
         HWND hwnd = GetWindow(form.hWnd(), GW_HWNDFIRST);
         while (hwnd != 0) {
@@ -25,18 +29,19 @@ void SystemTaskList(Form& form, ListControl& list, short mode) {
                 const std::string title(buffer.data(), static_cast<size_t>(copied));
                 switch (mode) {
                 case TASKS_VISIBLE:
-                    if (IsWindowVisible(hwnd)) list.addItem(title);
+                    if (IsWindowVisible(hwnd)) titles.push_back(title);
                     break;
                 case TASKS_HIDDEN:
-                    if (!IsWindowVisible(hwnd) && IsTaskbarWindow(hwnd)) list.addItem(title);
+                    if (!IsWindowVisible(hwnd) && IsTaskbarWindow(hwnd)) titles.push_back(title);
                     break;
-                case TASKS_ALL: list.addItem(title); break;
+                case TASKS_ALL: titles.push_back(title); break;
                 default: break;
                 }
             }
             hwnd = GetWindow(hwnd, GW_HWNDNEXT);
         }
     })
+    list.addItems(titles);
 }
 
 bool IsTaskbarWindow(HWND hwnd) {
@@ -53,6 +58,12 @@ void TaskListGenerate(short mode) {
         if (mode < 0 || mode > 2) return;
         FrmMain* main = mainWindow();
         if (!main) return;
+        // Repainting off while the list is rebuilt: the renderer shows it once, when done.
+        main->lstTaskList.handleMessage(WM_SETREDRAW, 0, 0);
+        struct RedrawAgain {
+            ListBox& list;
+            ~RedrawAgain() { list.handleMessage(WM_SETREDRAW, 1, 0); }
+        } redrawAgain{main->lstTaskList};
         main->lstTaskList.clear();
         SystemTaskList(*main, main->lstTaskList, mode);
         TaskListClean(*main, App().title);

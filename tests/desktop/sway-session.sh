@@ -38,17 +38,29 @@ else
   as_user=()
 fi
 
+# Each job started below in a process group of its own (its pid), to be ended whole.
+set -m
 work=$(mktemp -d "${TMPDIR:-/tmp}/wendrix-sway.XXXXXX")
 chmod 755 "$work"
 sway_pid= command_pid=
+# Ends a job and then whatever is left in its process group.
+end_group() {
+  local pid=$1 i
+  kill -TERM "$pid" 2>/dev/null || true
+  for ((i = 0; i < 50; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL -- "-$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
 cleanup() {
   local rc=$?
   trap - EXIT INT TERM
-  # The command with everything it started, then the compositor (XWayland goes with it).
-  [ -z "$command_pid" ] || kill -TERM -- "-$command_pid" 2>/dev/null || true
-  [ -z "$command_pid" ] || wait "$command_pid" 2>/dev/null || true
-  [ -z "$sway_pid" ] || kill -TERM -- "-$sway_pid" 2>/dev/null || true
-  [ -z "$sway_pid" ] || wait "$sway_pid" 2>/dev/null || true
+  # The command with everything it started, then the compositor, alone first: killed along
+  # with XWayland, it would start XWayland anew and leave that half-started child behind.
+  if [ -n "$command_pid" ]; then
+    kill -TERM -- "-$command_pid" 2>/dev/null || true
+    end_group "$command_pid"
+  fi
+  [ -z "$sway_pid" ] || end_group "$sway_pid"
   if [ "$rc" -ne 0 ] && [ -s "$work/sway.log" ]; then
     echo "sway-session: the compositor's last words:" >&2
     tail -n 15 "$work/sway.log" >&2
@@ -85,9 +97,9 @@ CONFIG
 chmod 644 "$work/config"
 
 base_env=(env -i "HOME=$work/home" "XDG_RUNTIME_DIR=$work/run" "PATH=/usr/local/bin:/usr/bin:/bin"
-          "LANG=C.UTF-8" "SHELL=/bin/sh" "XDG_CONFIG_HOME=$work/home/config" "XDG_CACHE_HOME=$work/home/cache")
+          "LANG=C.UTF-8" "SHELL=/bin/sh" "DBUS_SESSION_BUS_ADDRESS=unix:path=$work/run/bus" "XDG_CONFIG_HOME=$work/home/config" "XDG_CACHE_HOME=$work/home/cache")
 cd "$work"
-"${as_user[@]}" setsid "${base_env[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+"${as_user[@]}" "${base_env[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
   sway -c "$work/config" >"$work/sway.log" 2>&1 &
 sway_pid=$!
 wait_for 100 sh -c "ls '$work/run'/sway-ipc.*.sock" ||
@@ -101,7 +113,7 @@ display=$(cat "$work/home/display")
 cmd=$1; shift
 [ -x "$work/bin/$(basename "$cmd")" ] && cmd="$work/bin/$(basename "$cmd")"
 # In a process group of its own, so that whatever it leaves running goes with it.
-"${as_user[@]}" setsid "${base_env[@]}" "WAYLAND_DISPLAY=$wayland" "SWAYSOCK=$swaysock" "DISPLAY=$display" \
+"${as_user[@]}" "${base_env[@]}" "WAYLAND_DISPLAY=$wayland" "SWAYSOCK=$swaysock" "DISPLAY=$display" \
   "WENDRIX_TEST_BIN=$work/bin" "WENDRIX_TEST_SWAY=1" ${WENDRIX_TEST_ENV:-} "$cmd" "$@" &
 command_pid=$!
 wait "$command_pid"

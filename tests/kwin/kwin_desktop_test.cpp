@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -131,6 +132,26 @@ TEST_F(KWinTest, AGoneWindowIsAnOrdinaryCase) {
     EXPECT_EQ(desk->BringWindowToTop(h), 0);
     EXPECT_EQ(desk->GetWindowTextLengthA(h), 0);
     EXPECT_EQ(desk->FindWindowA(nullptr, "Soon Gone"), 0u);
+}
+
+TEST_F(KWinTest, AWindowWhoseEarlierValuesCannotBeKeptIsNotHidden) {
+    auto x = xwaylandClient({"Keep Me As I Am"});
+    HWND h = 0;
+    ASSERT_TRUE(eventually([&] { return (h = desk->FindWindowA(nullptr, "Keep Me As I Am")) != 0; }));
+    fs::remove(desk->memoryPath());
+    fs::create_directories(desk->memoryPath());  // a folder where the file is to be
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        desk->ShowWindow(h, SW_HIDE);
+        ADD_FAILURE() << "the hide did not fail";
+    } catch (const RuntimeError& e) {
+        EXPECT_NE(e.description().find("earlier values"), std::string::npos) << e.description();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);  // said at once, not after the timeout
+    fs::remove_all(desk->memoryPath());
+    const auto w = windowTitled("Keep Me As I Am");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(sameFlags(*w, false, false));
 }
 
 TEST_F(KWinTest, TheTaskbarIsPlasmasPanelWhichAScriptCannotHide) {

@@ -2,6 +2,7 @@
 // XWayland windows (the program's own code with the headless toolkit), and the program itself
 // (wendrix with its Qt widgets on Wayland): the AutoHide pass, Always on Top.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -208,6 +209,82 @@ TEST_F(WendrixOnKWinTest, TheMainWindowIsListedOnceAndAlwaysOnTopKeepsItAbove) {
         Process grab({"python3", binary("kwin-screenshot.py"), shot});
         EXPECT_TRUE(grab.waitExit(20s));
     }
+}
+
+// Kill -9 of the program with two windows hidden (a native and an XWayland one, the second
+// minimized by its user before), then a new start: both are in its hidden view, and unhiding
+// brings each back to its place as it was.
+TEST_F(WendrixOnKWinTest, AKilledProgramsHiddenWindowsAreFoundAndUnhiddenInPlace) {
+    auto native = waylandClient({"Recovered Native"});
+    auto x = xwaylandClient({"Recovered X"});
+    ASSERT_TRUE(eventually([&] { return windowTitled("Recovered Native") && windowTitled("Recovered X"); }));
+    {
+        KWinDesktop user;
+        user.ShowWindow(user.FindWindowA(nullptr, "Recovered X"), SW_SHOWMINIMIZED);
+    }
+    ASSERT_TRUE(eventually([&] { auto w = windowTitled("Recovered X"); return w && w->minimized; }));
+    const auto nativeBefore = windowTitled("Recovered Native");
+    const auto xBefore = windowTitled("Recovered X");
+
+    // The program's code hides both from its main window (tests/kwin/helpers/kwin_hider.cpp).
+    Process program({binary("wendrix_kwin_hider"), "Recovered Native", "Recovered X"});
+    ASSERT_EQ(program.readLine(20s), "hidden");
+    program.kill(SIGKILL);
+    ASSERT_TRUE(program.waitExit(5s));
+    ASSERT_TRUE(windowTitled("Recovered Native")->hidden());
+    ASSERT_TRUE(windowTitled("Recovered X")->hidden());
+
+    const std::string wendrix = (dir_ / "wendrix").string();
+    Process list({wendrix, "--list", "--hidden"});
+    const std::string hidden = list.readAll(20s);
+    EXPECT_NE(hidden.find("Recovered Native\n"), std::string::npos) << hidden;
+    EXPECT_NE(hidden.find("Recovered X\n"), std::string::npos) << hidden;
+    Process unhide({wendrix, "--unhide", "Recovered Native", "Recovered X"});
+    int status = -1;
+    ASSERT_TRUE(unhide.waitExit(20s, &status));
+    EXPECT_EQ(status, 0);
+
+    const auto nativeAfter = windowTitled("Recovered Native");
+    const auto xAfter = windowTitled("Recovered X");
+    ASSERT_TRUE(nativeAfter && xAfter);
+    EXPECT_FALSE(nativeAfter->hidden());
+    EXPECT_FALSE(nativeAfter->minimized);
+    EXPECT_FALSE(xAfter->hidden());
+    EXPECT_TRUE(xAfter->minimized);  // as its user left it, back in the taskbar
+    EXPECT_FALSE(xAfter->skipTaskbar);
+    EXPECT_EQ(nativeAfter->x, nativeBefore->x);
+    EXPECT_EQ(nativeAfter->y, nativeBefore->y);
+    EXPECT_EQ(xAfter->x, xBefore->x);
+    EXPECT_EQ(xAfter->y, xBefore->y);
+    Process visible({wendrix, "--list"});
+    const std::string shown = visible.readAll(20s);
+    EXPECT_EQ(shown.find("Recovered Native"), shown.rfind("Recovered Native")) << shown;  // listed once
+}
+
+// Hostile titles through the program's command line: each is hidden and listed exactly, and
+// nothing that a title says is done.
+TEST_F(WendrixOnKWinTest, TheCommandLineHidesHostileTitlesExactly) {
+    const std::vector<std::string> titles = {
+        "\"]; exec touch /tmp/wendrix-kwin-cli-ran", "'); workspace.clientList().forEach(function (c) { c.minimized = true; }); ('",
+        "$(touch /tmp/wendrix-kwin-cli-ran) `id` ; | &"};
+    auto native = waylandClient(titles);
+    auto canary = xwaylandClient({"Canary"});
+    ASSERT_TRUE(eventually([&] { return windowTitled(titles.back()) && windowTitled("Canary"); }));
+    const std::string wendrix = (dir_ / "wendrix").string();
+    std::vector<std::string> argv{wendrix, "--hide", "--"};
+    argv.insert(argv.end(), titles.begin(), titles.end());
+    Process hide(argv);
+    int status = -1;
+    ASSERT_TRUE(hide.waitExit(20s, &status));
+    EXPECT_EQ(status, 0);
+    Process list({wendrix, "--list", "--hidden"});
+    const std::string hidden = list.readAll(20s);
+    for (const std::string& t : titles) {
+        EXPECT_NE(hidden.find(t + "\n"), std::string::npos) << t << " in:\n" << hidden;
+        EXPECT_TRUE(windowTitled(t)->hidden()) << t;
+    }
+    EXPECT_FALSE(windowTitled("Canary")->minimized);
+    EXPECT_FALSE(fs::exists("/tmp/wendrix-kwin-cli-ran"));
 }
 
 }  // namespace

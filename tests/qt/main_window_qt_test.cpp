@@ -137,6 +137,22 @@ TEST_F(QtMainWindowTest, ATitlesControlCharactersShowAsSpacesAndItStillHides) {
     EXPECT_FALSE(desk->IsWindowVisible(twoLines));
 }
 
+// "&Help" and "&Hide Task" share the letter: Alt+H opens the menu, the first time already.
+TEST_F(QtMainWindowTest, AMenusAccessKeyComesBeforeAButtonsWithTheSameLetter) {
+    clickItem("Notepad");
+    ASSERT_TRUE(widget<QPushButton>(main().cmdHideTask)->isEnabled());
+    QTest::keyClick(list, Qt::Key_H, Qt::AltModifier);
+    auto* bar = window(main())->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->activeAction(), action(main().mnuHelp));
+    EXPECT_TRUE(desk->IsWindowVisible(notepad));
+    QTest::keyClick(bar, Qt::Key_Escape);
+    QTest::keyClick(bar, Qt::Key_Escape);
+    // A letter no menu has stays the button's: Alt+U is Unhide Task's (disabled here).
+    QTest::keyClick(list, Qt::Key_U, Qt::AltModifier);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+}
+
 // Del is the Hide Task item's shortcut even while the list has the focus; Ctrl+C copies.
 TEST_F(QtMainWindowTest, ShortcutsReachTheMenuItemsFromTheList) {
     clickItem("Notepad");

@@ -8,5 +8,7 @@ session=$root/tests/desktop/x11-session.sh
 # The stress test gets a desktop of its own: when a window dies while openbox is still taking
 # it, openbox may keep the dead window in its client list now and then, and the tests that
 # follow compare that list with the walk.
-bash "$session" -- "$tests" --gtest_filter='-X11Stress.*'
+# The repeated AutoHide pass also gets one: its thousand windows would outlast it there.
+bash "$session" -- "$tests" --gtest_filter='-X11Stress.*:X11AutoHideRepeat.*'
 bash "$session" -- "$tests" --gtest_filter='X11Stress.*'
+bash "$session" --no-panel -- "$tests" --gtest_filter='X11AutoHideRepeat.*'

@@ -80,8 +80,36 @@ drive() {
   [ "$status" -eq 0 ] || { cat "$work/wendrix.log" >&2; fail "wendrix ended with status $status"; }
 }
 
+# The installed program (/usr/bin/wendrix) as root and as nobody, each with a home of its
+# own: each opens, then ends as at log-out (SIGTERM), which saves its settings.
+# $1: the work folder; writes root.INI.path and nobody.INI.path there.
+installed_users() {
+  local work=$1 who pid
+  for who in root nobody; do
+    local home=$work/installed-$who as_user=()
+    mkdir -p "$home/config" "$home/runtime"
+    chmod 700 "$home/runtime"
+    if [ "$who" = nobody ]; then
+      chown -R 65534:65534 "$home"
+      as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+    fi
+    HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/runtime \
+      "${as_user[@]}" /usr/bin/wendrix >"$home/wendrix.log" 2>&1 &
+    pid=$!
+    wait_until 150 xdotool search --pid "$pid" --name '^Ketravo Wendrix$' ||
+      { cat "$home/wendrix.log" >&2; fail "the installed wendrix showed no window for $who"; }
+    sleep 0.3
+    kill -TERM "$pid"
+    wait "$pid" || { cat "$home/wendrix.log" >&2; fail "the installed wendrix did not end cleanly for $who"; }
+  done
+}
+
 if [ "${1:-}" = --on-desktop ]; then
   drive "$2"
+  exit 0
+fi
+if [ "${1:-}" = --installed-on-desktop ]; then
+  installed_users "$2"
   exit 0
 fi
 
@@ -117,6 +145,8 @@ expected="./usr/bin/wendrix
 ./usr/share/doc/wendrix/changelog.gz
 ./usr/share/doc/wendrix/copyright
 ./usr/share/doc/wendrix/examples/wendrix-autohide.desktop
+./usr/share/gnome-shell/extensions/wendrix@ketravo/extension.js
+./usr/share/gnome-shell/extensions/wendrix@ketravo/metadata.json
 ./usr/share/icons/hicolor/128x128/apps/wendrix.png
 ./usr/share/icons/hicolor/16x16/apps/wendrix.png
 ./usr/share/icons/hicolor/256x256/apps/wendrix.png
@@ -143,6 +173,8 @@ for entry in "$tree/share/applications/wendrix.desktop" "$tree/share/doc/wendrix
 done
 grep -qx 'Exec=wendrix /AUTOHIDE' "$tree/share/doc/wendrix/examples/wendrix-autohide.desktop" ||
   fail "the autostart example does not run the AutoHide pass"
+python3 -c 'import json, sys; m = json.load(open(sys.argv[1])); sys.exit(m.get("uuid") != "wendrix@ketravo")' \
+  "$tree/share/gnome-shell/extensions/wendrix@ketravo/metadata.json" || fail "the GNOME Shell extension's metadata is not readable"
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$tree/share/man/man1/wendrix.1.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the man page renders with warnings: $warnings"
 lexgrog "$tree/share/man/man1/wendrix.1.gz" | grep -q 'wendrix - list, hide' ||
@@ -168,6 +200,41 @@ if ! { grep -qx 'AlwaysOnTop=1' <<<"$settings" &&
        grep -Eqx 'WinMain=-?[0-9]+, -?[0-9]+, [0-9]+, [0-9]+' <<<"$settings"; }; then
   echo "$settings" >&2
   fail "the settings file lacks the option and the window position saved at exit"
+fi
+
+echo "--- the .deb installed with apt, run as root and as a user, and removed"
+# It changes the machine: only as root, on a machine where wendrix is not installed, and in CI
+# (or when asked, WENDRIX_PACKAGE_INSTALL=1).
+if [ "$(id -u)" -ne 0 ] || { [ "${CI:-}" != true ] && [ "${WENDRIX_PACKAGE_INSTALL:-}" != 1 ]; }; then
+  echo "  not here: it installs the package on this machine (as root in CI, or WENDRIX_PACKAGE_INSTALL=1)"
+elif dpkg-query -W -f='${Status}' wendrix 2>/dev/null | grep -q 'install ok installed'; then
+  echo "  not here: wendrix is installed on this machine already"
+else
+  before=$(ls -A /usr/bin)
+  flock /tmp/apt.lock env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$deb" \
+    >"$work/apt-install.log" 2>&1 || { cat "$work/apt-install.log" >&2; fail "apt-get could not install the .deb"; }
+  installed_files=$(dpkg -L wendrix)
+  status=0
+  bash "$root/tests/desktop/x11-session.sh" -- bash "$root/tests/suites.d/50-package.sh" --installed-on-desktop "$work" || status=$?
+  leftover=$(comm -13 <(echo "$before" | sort) <(ls -A /usr/bin | sort) | grep -vx wendrix || true)
+  flock /tmp/apt.lock env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q wendrix \
+    >"$work/apt-remove.log" 2>&1 || { cat "$work/apt-remove.log" >&2; fail "apt-get could not remove wendrix"; }
+  [ "$status" -eq 0 ] || fail "the installed program did not run as root and as a user"
+  [ -z "$leftover" ] || fail "running the installed program left files beside it: $leftover"
+  for who in root nobody; do
+    grep -q '^WinMain=' "$work/installed-$who/config/wendrix/wendrix.INI" 2>/dev/null ||
+      fail "$who's settings are not in $who's own configuration folder"
+  done
+  [ "$(stat -c %U "$work/installed-nobody/config/wendrix/wendrix.INI")" = nobody ] ||
+    fail "the user's settings file is not the user's"
+  # Removed: nothing of the package is left (its folders shared with others aside); the
+  # users' own files stay.
+  while read -r path; do
+    [ -d "$path" ] && continue
+    [ ! -e "$path" ] || fail "apt-get remove left $path"
+  done <<<"$installed_files"
+  [ ! -e /usr/bin/wendrix.INI ] || fail "a settings file is left beside /usr/bin/wendrix"
+  echo "  settings only in root's and the user's own folders; nothing beside /usr/bin/wendrix; removal leaves only the users' files"
 fi
 
 echo "--- the .deb's dependencies"

@@ -6,7 +6,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${BUILD_DIR:-$root/build/linux}
 tests=$build/tests/kwin/wendrix_kwin_tests
 [ -x "$tests" ] || { echo "61-kwin: $tests is missing (build with WENDRIX_KWIN=ON and WENDRIX_QT=ON)" >&2; exit 1; }
-copies=(--copy "$tests" --copy "$build/tests/desktop/wendrix_wayland_client"
+copies=(--copy "$tests" --copy "$build/tests/kwin/wendrix_kwin_hider" --copy "$build/tests/desktop/wendrix_wayland_client"
         --copy "$build/tests/desktop/wendrix_x11_client" --copy "$root/tests/desktop/tint2rc"
         --copy "$root/tests/desktop/kwin-screenshot.py")
 [ ! -x "$build/wendrix" ] || copies+=(--copy "$build/wendrix")

@@ -33,10 +33,15 @@ HWND WindowSystemContract::ownWindow(const std::string& caption, bool visible) {
     EXPECT_NE(h, 0u) << "CreateOwnWindow(\"" << caption << "\")";
     if (h) {
         own_.push_back(h);
-        driver().watch(h);
+        driver().watch(h, false);
     }
-    if (h && visible) ws().SetOwnWindowVisible(h, true);
+    if (h && visible) showOwn(h, true);
     return h;
+}
+
+void WindowSystemContract::showOwn(HWND window, bool visible) {
+    ws().SetOwnWindowVisible(window, visible);
+    driver().watch(window, visible);
 }
 
 std::vector<HWND> WindowSystemContract::walk(HWND start) {
@@ -334,6 +339,30 @@ TEST_P(WindowSystemContract, AHiddenWindowComesBackWithItsTitle) {
     EXPECT_NE(ws().ShowWindow(h, SW_SHOW), 0);  // visible already
 }
 
+TEST_P(WindowSystemContract, AWindowHiddenByOneRunIsFoundAndShownByALaterRun) {
+    const std::string name = unique("Contract hidden at log-in");
+    const HWND h = driver().open(name, true);
+    EXPECT_NE(ws().ShowWindow(ws().FindWindowA(nullptr, name.c_str()), SW_HIDE), 0);
+    ASSERT_TRUE(driver().settle([&] { return ws().IsWindowVisible(h) == 0; }));
+
+    // A later run: one that starts once the desktop has caught up with the hide.
+    std::shared_ptr<WindowSystem> later;
+    EXPECT_TRUE(driver().settle([&] {
+        later = backend_.laterRun ? backend_.laterRun() : backend_.windows;
+        return later && later->IsWindowVisible(h) == 0;
+    })) << "a later run sees the hidden window as visible";
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->FindWindowA(nullptr, upper(name).c_str()), h);
+    const HWND start = ownWindow(unique("Contract start"), false);
+    bool listedHidden = false;
+    for (HWND w = later->GetWindow(start, GW_HWNDFIRST); w; w = later->GetWindow(w, GW_HWNDNEXT))
+        if (w == h) listedHidden = later->IsWindowVisible(w) == 0;
+    EXPECT_TRUE(listedHidden) << "the hidden view of the later run does not list it";
+    EXPECT_EQ(later->ShowWindow(h, SW_SHOW), 0);  // it was hidden
+    EXPECT_NE(later->IsWindowVisible(h), 0);
+    EXPECT_TRUE(driver().settle([&] { return ws().IsWindowVisible(h) != 0 && later->IsWindowVisible(h) != 0; }));
+}
+
 // --- a window that is gone -----------------------------------------------------------------
 
 TEST_P(WindowSystemContract, AVanishedWindowGivesZeroEverywhereAndNeverRaises) {
@@ -502,7 +531,7 @@ TEST_P(WindowSystemContract, TheProgramsOwnWindowsMeetTheWalk) {
     EXPECT_EQ(title(own), caption);
     EXPECT_EQ(ws().FindWindowA(nullptr, upper(caption).c_str()), own);
 
-    ws().SetOwnWindowVisible(own, true);
+    showOwn(own, true);
     EXPECT_NE(ws().IsWindowVisible(own), 0);  // at once
     EXPECT_TRUE(driver().settle([&] { return shownInWalk(own); }));
     const std::string renamed = unique("Contract Own Window renamed");
@@ -514,7 +543,7 @@ TEST_P(WindowSystemContract, TheProgramsOwnWindowsMeetTheWalk) {
         const auto w = walk(own);
         EXPECT_EQ(std::count(w.begin(), w.end(), own), 1);
     }
-    ws().SetOwnWindowVisible(own, false);
+    showOwn(own, false);
     EXPECT_EQ(ws().IsWindowVisible(own), 0);
 
     // A foreign window's walk meets it too; once destroyed it is gone from everything.

@@ -6,8 +6,8 @@
 // GW_HWNDNEXT, topmost first), titles (length, copy, truncation, UTF-8), FindWindowA (any
 // letter case, null class or name), IsWindowVisible and ShowWindow's result, a vanished window
 // giving 0 everywhere without raising, the topmost band, GetWindowRect and MoveWindow, the
-// process behind a window, the program's own windows in the walk, closing by SC_CLOSE and the
-// taskbar. What a backend cannot do it declares in its Capabilities; the case then asserts the
+// process behind a window, the program's own windows in the walk, a window hidden by one run
+// of the program and shown by a later one, closing by SC_CLOSE and the taskbar. What a backend cannot do it declares in its Capabilities; the case then asserts the
 // fallback result documented beside the capability. No case is ever skipped for a backend.
 //
 // To run the contract on a backend, give it a factory, in the test program of that backend:
@@ -20,6 +20,7 @@
 //         b.driver = std::make_unique<MyDriver>(...);     // makes foreign windows on it
 //         b.can.taskbar = false;                          // what it cannot do
 //         b.ownProcessId = ...; b.ownImagePath = ...;     // this test program, as it sees it
+//         b.laterRun = [] { return std::make_shared<MyDesktop>(...); };  // optional
 //         return b;
 //     }
 //     INSTANTIATE_TEST_SUITE_P(Mine, WindowSystemContract,
@@ -100,9 +101,10 @@ public:
     virtual std::string imagePath() = 0;
     // The class name of the windows open() makes, as FindWindowA is to match it.
     virtual std::string className() = 0;
-    // The case made one of the program's own windows (CreateOwnWindow): a driver whose
-    // settle() watches the window manager watches this window too. Optional.
-    virtual void watch(HWND /*ownWindow*/) {}
+    // The case made one of the program's own windows (CreateOwnWindow) or showed or hid it:
+    // a driver whose settle() waits for the window manager waits for it to take this window
+    // too. Optional.
+    virtual void watch(HWND /*ownWindow*/, bool /*shown*/) {}
     // Waits while the desktop catches up (window managers act asynchronously) until the
     // condition holds; false when it still does not after a few seconds. A desktop that
     // changes synchronously answers the condition at once.
@@ -117,6 +119,10 @@ struct Backend {
     // This test program as the backend sees it: the process of its own windows and its file.
     DWORD ownProcessId = 0;
     std::string ownImagePath;
+    // A later run of the program on the same desktop: a fresh backend that knows nothing the
+    // first one learnt (AutoHide hides at log-in, a later run unhides). Null: `windows`
+    // stands in, for a backend whose state is all the desktop's (the sim).
+    std::function<std::shared_ptr<WindowSystem>()> laterRun;
 };
 
 struct BackendFactory {
@@ -143,6 +149,8 @@ protected:
     std::string unique(const std::string& base);
     // One of the program's own windows (CreateOwnWindow), destroyed at the end of the case.
     HWND ownWindow(const std::string& caption, bool visible);
+    // SetOwnWindowVisible, told to the driver.
+    void showOwn(HWND window, bool visible);
     // The walk of top-level windows as the task list makes it, from `start`.
     std::vector<HWND> walk(HWND start);
     // The position of a window in a walk, or -1.

@@ -30,7 +30,7 @@ TEST(BackendChoice, BySession) {
         {"forced kwin", {.forced = "kwin"}, false, Backend::KWin, false},
         {"--demo", {.display = ":0", .demo = true}, false, Backend::Sim, false},
         {"nothing at all", {}, false, Backend::X11, false},
-        {"unknown name", {.forced = "gnome"}, false, std::nullopt, false},
+        {"unknown name", {.forced = "wayfire"}, false, std::nullopt, false},
         {"names are exact", {.forced = "X11"}, false, std::nullopt, false},
     };
     for (const auto& c : cases) {
@@ -53,6 +53,37 @@ TEST(BackendChoice, BySession) {
             EXPECT_FALSE(asked) << c.what << ": the bus is asked only when it decides";
         }
     }
+}
+
+TEST(BackendChoice, OnGnome) {
+    const struct {
+        const char* what;
+        SessionFacts facts;
+        bool extension;
+        std::optional<Backend> backend;
+        bool hint;
+    } cases[] = {
+        {"GNOME with the extension", {.waylandDisplay = "wayland-0", .currentDesktop = "GNOME"}, true,
+         gnomeBackendBuilt() ? Backend::Gnome : Backend::X11, !gnomeBackendBuilt()},
+        {"a GNOME flavour", {.waylandDisplay = "wayland-0", .currentDesktop = "ubuntu:GNOME"}, true,
+         gnomeBackendBuilt() ? Backend::Gnome : Backend::X11, !gnomeBackendBuilt()},
+        {"GNOME without the extension", {.waylandDisplay = "wayland-0", .currentDesktop = "GNOME"}, false, Backend::X11, true},
+        {"GNOME on X11: the EWMH path", {.display = ":0", .currentDesktop = "GNOME"}, true, Backend::X11, false},
+        {"not GNOME, name alike", {.waylandDisplay = "wayland-0", .currentDesktop = "GNOME-Flashback-X"}, true, Backend::X11, false},
+        {"forced gnome", {.forced = "gnome", .display = ":0"}, false, Backend::Gnome, false},
+    };
+    for (const auto& c : cases) {
+        SessionFacts facts = c.facts;
+        const bool extension = c.extension;
+        facts.kwinOnBus = [] { return false; };
+        facts.gnomeExtensionOnBus = [extension] { return extension; };
+        const BackendChoice choice = chooseBackend(facts);
+        EXPECT_EQ(choice.backend, c.backend) << c.what;
+        EXPECT_EQ(!choice.hint.empty(), c.hint) << c.what;
+        // Without the extension, the XWayland notice stays as it is, and the hint follows it.
+        EXPECT_EQ(choice.notice.empty(), choice.backend != Backend::X11 || c.facts.waylandDisplay.empty()) << c.what;
+    }
+    EXPECT_NE(std::string(kGnomeExtensionHint).find("gnome-extensions enable wendrix@ketravo"), std::string::npos);
 }
 
 TEST(BackendChoice, TheNoticeSaysOnlyX11WindowsAreReachable) {

@@ -72,6 +72,33 @@ TEST_F(ProgramSwayTest, AutoHideHidesNativeAndXWaylandWindowsAndEnds) {
     EXPECT_EQ(observer_->count("Ketravo Wendrix"), 0) << "no window of its own";
 }
 
+TEST_F(ProgramSwayTest, TheCommandLineListsHidesAndUnhidesAcrossRuns) {
+    Foot native("Native Line");
+    XClient x11({"XWayland Line"});
+    ASSERT_TRUE(observer_->command("[con_id=" + std::to_string(observer_->byTitle("Native Line")->id) +
+                                   "] move container to workspace 6"));
+    const auto runs = [&](const std::vector<std::string>& args) {
+        Process run(program(args));
+        int status = -1;
+        EXPECT_TRUE(run.waitExit(20s, &status)) << run.output();
+        EXPECT_EQ(status, 0) << run.output();
+        return run.output();
+    };
+    const std::string listed = runs({"--list"});
+    for (const char* t : {"Native Line\n", "XWayland Line\n"}) {
+        EXPECT_NE(listed.find(t), std::string::npos) << listed;
+        EXPECT_EQ(listed.find(t), listed.rfind(t)) << "listed twice: " << listed;
+    }
+    runs({"--hide", "native line", "XWayland Line"});
+    EXPECT_EQ(observer_->byTitle("Native Line")->workspace, "__i3_scratch");
+    EXPECT_EQ(observer_->byTitle("XWayland Line")->workspace, "__i3_scratch");
+    // Each run is a process of its own: what the hiding one knew went with it.
+    EXPECT_EQ(runs({"--list", "--hidden"}), "Native Line\nXWayland Line\n");
+    runs({"--unhide", "Native Line", "XWayland Line"});
+    EXPECT_EQ(observer_->byTitle("Native Line")->workspace, "6");
+    EXPECT_EQ(observer_->byTitle("XWayland Line")->workspace, "1");
+}
+
 TEST_F(ProgramSwayTest, ItsOwnWindowIsListedOnceAndAlwaysOnTopMakesItFloatingAndSticky) {
     settings("[Options]\r\nAlwaysOnTop=1\r\n");
     Process run(program({"--verbose"}));

@@ -120,6 +120,16 @@ TEST(SwayTree, NotATreeIsAnError) {
     EXPECT_TRUE(parseTree("{}").windows.empty());
 }
 
+TEST(SwayTree, VersionAndBars) {
+    EXPECT_EQ(parseVersion(R"({"major":1,"minor":7,"patch":0,"human_readable":"1.7","variant":"sway"})"), "sway 1.7");
+    EXPECT_EQ(parseVersion(R"({"error":"no"})"), std::nullopt);
+    EXPECT_EQ(parseVersion("HTTP/1.1 400"), std::nullopt);
+    EXPECT_EQ(parseBarIds("[\"bar-0\",\"b\xFF\"]"), (std::vector<std::string>{"bar-0", "b\xFF"}));
+    EXPECT_TRUE(parseBarIds("{}").empty());
+    EXPECT_EQ(parseBarMode(R"({"id":"bar-0","mode":"invisible"})"), "invisible");
+    EXPECT_EQ(parseBarMode(R"({"id":"bar-0"})"), "dock");
+}
+
 TEST(SwayTree, CommandResults) {
     std::string error;
     EXPECT_TRUE(commandsSucceeded(R"([{"success":true},{"success":true}])"));

@@ -154,6 +154,22 @@ TEST_F(TaskCommandsSwayTest, AlwaysOnTopIsFloatingAndStickyAndComesBackOff) {
     EXPECT_TRUE(off.marks.empty());
 }
 
+TEST_F(TaskCommandsSwayTest, AStickyWindowComesBackWhereverTheUserIsNow) {
+    Foot probe("Sticky Probe");
+    const HWND h = static_cast<HWND>(observer_->byTitle("Sticky Probe")->id);
+    ASSERT_EQ(desktop_->SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE), 1);
+    EXPECT_NE(desktop_->ShowWindow(h, SW_HIDE), 0);
+    ASSERT_EQ(workspaceOf("Sticky Probe"), "__i3_scratch");
+    ASSERT_TRUE(observer_->command("workspace 7"));
+    EXPECT_EQ(desktop_->ShowWindow(h, SW_SHOW), 0);
+    const auto back = *observer_->byTitle("Sticky Probe");
+    EXPECT_EQ(back.workspace, "7") << "on every workspace, so on this one";
+    EXPECT_TRUE(back.sticky && back.floating);
+    EXPECT_EQ(desktop_->SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE), 1);
+    EXPECT_FALSE(observer_->byTitle("Sticky Probe")->floating);
+    observer_->command("workspace 1");
+}
+
 TEST_F(TaskCommandsSwayTest, PropertiesNameEachClientsProgramFile) {
     Foot native("Native Properties");
     XClient x11({"XWayland Properties"});

@@ -7,6 +7,7 @@
 
 #include "core/app.h"
 #include "core/command_line.h"
+#include "platform/errors/faults.h"
 #include "platform/winsys/win_constants.h"
 #include "support/desktop_fixture.h"
 
@@ -197,6 +198,19 @@ TEST_F(TaskCommandTest, RaiseBringsTheWindowToTheTop) {
     EXPECT_EQ(desk->GetWindow(0, GW_HWNDFIRST), below);
     EXPECT_EQ(run({"--raise", "Nowhere"}), 1);
     EXPECT_EQ(console.errText, "wendrix: no window is titled \"Nowhere\"\n");
+}
+
+TEST_F(TaskCommandTest, AFailureOfTheWindowSystemIsSaidAndEndsWithStatusOne) {
+    desk->addWindow("Report");
+    for (const Args& args : {Args{"--list"}, Args{"--list", "--json"}, Args{"--hide", "Report"},
+                             Args{"--unhide", "Report"}, Args{"--raise", "Report"}}) {
+        SCOPED_TRACE(args.front());
+        faults::arm("GetWindow", 1000, "The desktop does not answer", 100);
+        faults::arm("FindWindowA", 1000, "The desktop does not answer", 100);
+        EXPECT_EQ(run(args), 1);
+        EXPECT_EQ(console.errText, "wendrix: The desktop does not answer\n");
+        faults::clear();
+    }
 }
 
 }  // namespace

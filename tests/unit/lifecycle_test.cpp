@@ -98,6 +98,15 @@ TEST_F(LifecycleTest, TheInsertKeyHintIsNeverDoubled) {
     EXPECT_EQ(form.mnuEditUnhideTask.caption(), "&Unhide Task\tIns");
 }
 
+TEST_F(LifecycleTest, AWindowSqueezedBelowItsLayoutKeepsTheStoredPosition) {
+    writeIni("[Settings]\r\nWinMain=300, 200, 5000, 4000\r\n");
+    start();
+    main().userResize(15, 15);  // what a window manager's first, empty frame once made of it
+    main().userClose();
+    EXPECT_EQ(stored("Settings", "WinMain"), "300, 200, 5000, 4000");
+    EXPECT_EQ(stored("Options", "AlwaysOnTop"), "1");
+}
+
 TEST_F(LifecycleTest, ClosingMinimizedSavesAlwaysOnTopButNotThePosition) {
     writeIni("[Settings]\r\nWinMain=300, 200, 5000, 4000\r\n");
     start();
@@ -210,6 +219,11 @@ TEST_F(LifecycleTest, SavedPositionsAtLoad) {
         {"300, 200", true, -1, -1, true, 8430 / 15},
         {"300, 200, abc, 3000", false, 0, 3000, false, 0},
         {"300, 200, 5000, 12000", false, 5000, 12000, false, (5000 - 340) * 2 / 15},
+        // A size the layout has no room in (a 1 by 1 pixel window) is not given back.
+        {"7372, 6157, 15, 15", true, -1, -1, false, 8430 / 15},
+        {"300, 200, 1914, 3000", true, -1, -1, false, 8430 / 15},
+        {"300, 200, 5000, 1619", true, -1, -1, false, 8430 / 15},
+        {"300, 200, 1915, 1620", false, 1915, 1620, false, (1915 - 340) * 2 / 15},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.winMain);

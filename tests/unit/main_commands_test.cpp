@@ -142,21 +142,41 @@ TEST_F(MainCommandsTest, HideTaskbarTogglesTheTaskbarAndTheCaption) {
     EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(MainCommandsTest, HideTaskbarFollowsItsFlagNotTheTaskbar) {
+TEST_F(MainCommandsTest, ATaskbarThatCannotBeHiddenIsReportedAndTheItemStays) {
     startMain();
     MenuItem& item = main().mnuEditHideTaskbar;
-    item.userClick();  // no taskbar yet: nothing hidden, but the flag turns
-    EXPECT_EQ(item.caption(), "Show &Taskbar");
-    const HWND taskbar = desk->addTaskbar();
-    item.userClick();  // shows the handle kept by the hide: none
+    item.userClick();  // no taskbar: nothing hidden, and no success pretended
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "The taskbar could not be hidden.");
+    EXPECT_EQ(boxes()[0].style, static_cast<UINT>(MB_ICONWARNING | MB_OK));
+    EXPECT_EQ(boxes()[0].caption, "Ketravo Wendrix");
     EXPECT_EQ(item.caption(), "Hide &Taskbar");
-    EXPECT_TRUE(desk->window(taskbar)->visible);
+    EXPECT_FALSE(main().taskbarHidden());
+    clearBoxes();
+    // A taskbar that has come since hides at the next click.
+    const HWND taskbar = desk->addTaskbar();
+    item.userClick();
+    EXPECT_EQ(item.caption(), "Show &Taskbar");
+    EXPECT_FALSE(desk->window(taskbar)->visible);
     EXPECT_TRUE(boxes().empty());
     // Closing the program leaves a hidden taskbar hidden.
-    item.userClick();
     main().mnuFileExit.userClick();
     EXPECT_EQ(exitCalls, 1);
     EXPECT_FALSE(desk->window(taskbar)->visible);
+}
+
+TEST_F(MainCommandsTest, ATaskbarGoneBeforeItIsShownIsReportedAndTheItemStays) {
+    const HWND taskbar = desk->addTaskbar();
+    startMain();
+    MenuItem& item = main().mnuEditHideTaskbar;
+    item.userClick();
+    ASSERT_EQ(item.caption(), "Show &Taskbar");
+    desk->closeWindow(taskbar);
+    item.userClick();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "The taskbar could not be shown.");
+    EXPECT_EQ(item.caption(), "Show &Taskbar");
+    EXPECT_TRUE(main().taskbarHidden());
 }
 
 // --- About and AutoHide Setup ------------------------------------------------------------------

@@ -82,6 +82,41 @@ TEST_F(SettingsFormPositionTest, LoadRestoresCentresOrReports) {
     }
 }
 
+TEST_F(SettingsFormPositionTest, ASizeBelowTheLayoutsRoomIsNeitherSavedNorRestored) {
+    form.minLayoutWidth = 1900;
+    form.minLayoutHeight = 1600;
+    const Geometry centred{(15360 - 4455) / 2, (11520 - 2775) / 2, 4455, 2775};
+    struct Case {
+        const char* value;
+        Flag result;
+        Geometry after;
+    } cases[] = {
+        {"300, 200, 15, 15", kFalse, centred},
+        {"300, 200, 1899, 3000", kFalse, centred},
+        {"300, 200, 5000, 1599", kFalse, centred},
+        {"300, 200, 1900, 1600", kTrue, {300, 200, 1900, 1600}},
+        // A field that is no number counts as 0, as it always has.
+        {"300, 200, abc, 3000", kTrue, {300, 200, 0, 3000}},
+    };
+    for (const Case& c : cases) {
+        storeValue(c.value);
+        form.move(start.left, start.top, start.width, start.height);
+        EXPECT_EQ(IniFormPositionLoad(form, file, "Settings", "WinMain"), c.result) << c.value;
+        EXPECT_EQ(geometry(form), c.after) << c.value;
+    }
+
+    storeValue("2715, 2760, 4455, 2775");
+    for (const Geometry& squeezed : {Geometry{10, 20, 15, 15}, Geometry{10, 20, 1899, 3000}, Geometry{10, 20, 5000, 1599}}) {
+        form.move(squeezed.left, squeezed.top, squeezed.width, squeezed.height);
+        EXPECT_EQ(IniFormPositionSave(form, file, "Settings", "WinMain"), kFalse) << squeezed;
+        EXPECT_EQ(IniPrivateReadStr(file, "Settings", "WinMain", ""), "2715, 2760, 4455, 2775");
+    }
+    form.move(10, 20, 1900, 1600);
+    EXPECT_EQ(IniFormPositionSave(form, file, "Settings", "WinMain"), kTrue);
+    EXPECT_EQ(IniPrivateReadStr(file, "Settings", "WinMain", ""), "10, 20, 1900, 1600");
+    EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(SettingsFormPositionTest, CentringRoundsTowardZero) {
     const ScreenInfo screen = Screen();
     form.move(0, 0, screen.widthTwips + 4641, 3001);  // wider than the screen

@@ -129,33 +129,28 @@ TEST_F(SettingsLocationTest, AnInstalledProgramKeepsEveryUsersSettingsInTheirOwn
     EXPECT_EQ(readBytes(beside), "[AutoHide]\r\nProgram1=Root's window\r\n");
 }
 
-TEST_F(SettingsLocationTest, SystemFoldersAreTheSystemsAndThePackageManagersOwn) {
+TEST_F(SettingsLocationTest, SystemFoldersAreThoseAPackageManagerInstallsInto) {
     namespace fs = std::filesystem;
-    for (const char* made : {"usr/bin", "usrlocal", "opt/tool/bin", "packaged/bin", "own/bin"})
-        fs::create_directories(dir / made);
-    fs::create_directories(dir / "dpkg");
-    writeBytes(dir / "dpkg" / "tool.list", "/.\n" + (dir / "packaged").string() + "\n" +
-                                               (dir / "packaged" / "bin").string() + "\n");
-    writeBytes(dir / "dpkg" / "tool.md5sums", (dir / "own" / "bin").string() + "\n");
+    for (const char* made : {"usr/bin", "usrlocal", "opt/tool/bin", "own/bin"}) fs::create_directories(dir / made);
     fs::create_directory_symlink(dir / "usr" / "bin", dir / "linked");
     const std::vector<std::string> roots = {(dir / "usr").string(), (dir / "opt").string()};
-    const std::string db = (dir / "dpkg").string();
     const struct {
         fs::path folder;
         bool system;
     } cases[] = {
-        {dir / "usr" / "bin", true},           {dir / "usr", true},
-        {dir / "usrlocal", false},             {dir / "opt" / "tool" / "bin", true},
-        {dir / "linked", true},                {dir / "packaged" / "bin", true},
-        {dir / "own" / "bin", false},          {dir / "usr" / "bin" / ".." / ".." / "own", false},
+        {dir / "usr" / "bin", true},  {dir / "usr", true},
+        {dir / "usrlocal", false},    {dir / "opt" / "tool" / "bin", true},
+        {dir / "linked", true},       {dir / "own" / "bin", false},
+        {dir / "usr" / "bin" / ".." / ".." / "own", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
-        EXPECT_EQ(IsSystemProgramFolder(c.folder.string(), roots, db), c.system);
+        EXPECT_EQ(IsSystemProgramFolder(c.folder.string(), roots), c.system);
     }
-    EXPECT_TRUE(IsSystemProgramFolder("/usr/bin"));
-    EXPECT_TRUE(IsSystemProgramFolder("/opt/wendrix"));
+    for (const char* installed : {"/usr/bin", "/usr/local/bin", "/opt/wendrix", "/bin", "/snap/wendrix/1/usr/bin"})
+        EXPECT_TRUE(IsSystemProgramFolder(installed)) << installed;
     EXPECT_FALSE(IsSystemProgramFolder(app.string()));
+    EXPECT_FALSE(IsSystemProgramFolder("/home/someone/wendrix"));
 }
 
 TEST_F(SettingsLocationTest, WritabilityIsAskedOfTheSystemWithoutAProbeFile) {

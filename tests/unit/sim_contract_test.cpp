@@ -35,11 +35,7 @@ Backend makeSim() {
     b.windows = desk;
     b.driver = std::make_unique<SimDriver>(desk);
     b.can.arrangeIcons = false;  // it counts the calls and arranges nothing
-#ifdef _WIN32
-    // Built for Windows, texts are in the ANSI code page: letter case of non-ASCII letters
-    // is the code page's, as with the win32 backend's ANSI calls.
-    b.can.unicodeTitles = false;
-#endif
+
     b.ownProcessId = SimDesktop::kOwnProcess;
     b.ownImagePath = SimDesktop::kOwnImagePath;
     return b;

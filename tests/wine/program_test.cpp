@@ -202,6 +202,28 @@ TEST_F(ProgramTest, TheCommandsListHideUnhideAndRaiseWithTheirExitCodes) {
     EXPECT_TRUE(desktop.IsWindowVisible(window));
 }
 
+TEST_F(ProgramTest, SlashQuestionMarkShowsTheUsageInAMessageBox) {
+    start(" /?");
+    HWND box = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        box = FindWindowA("#32770", "Ketravo Wendrix");
+        return box != nullptr && IsWindowVisible(box);
+    }, 20000));
+    // The box's text: the static control that is not the icon.
+    std::string shown;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char text[2048] = "";
+        GetWindowTextA(child, text, sizeof text);
+        if (std::string(text).find("/LIST") != std::string::npos) shown = text;
+    }
+    EXPECT_NE(shown.find("/HIDE"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("/AUTOHIDE"), std::string::npos) << shown;
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    DWORD exitCode = 1;
+    ASSERT_TRUE(ended(&exitCode));
+    EXPECT_EQ(exitCode, 0u);
+}
+
 TEST_F(ProgramTest, InstalledUnderProgramFilesTheSettingsAreTheUsers) {
     char programFiles[MAX_PATH] = "";
     ASSERT_TRUE(GetEnvironmentVariableA("ProgramFiles", programFiles, MAX_PATH));

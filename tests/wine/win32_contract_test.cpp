@@ -115,8 +115,7 @@ Backend makeWin32() {
     Backend b;
     b.windows = makeWin32Desktop();
     b.driver = std::make_unique<Win32Driver>();
-    // The ANSI calls read titles in the ANSI code page.
-    b.can.unicodeTitles = false;
+    b.laterRun = [] { return makeWin32Desktop(); };
     b.ownProcessId = GetCurrentProcessId();
     b.ownImagePath = win32::modulePath();
     return b;

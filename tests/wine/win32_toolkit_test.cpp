@@ -6,6 +6,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +205,50 @@ TEST_F(Win32ToolkitTest, AListRefillsOncePerBurstOfChanges) {
     EXPECT_EQ(SendMessageA(native(form->list), LB_GETTOPINDEX, 0, 0), form->list.topIndex());
     form->list.setTopIndex(10);
     EXPECT_EQ(SendMessageA(native(form->list), LB_GETTOPINDEX, 0, 0), 10);
+}
+
+TEST_F(Win32ToolkitTest, ATitlesControlCharactersShowAsSpacesInTheList) {
+    form->show();
+    form->list.addItem("two\r\nlines\tand a tab");
+    pump();
+    char text[64] = "";
+    SendMessageA(native(form->list), LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "two  lines and a tab");
+    EXPECT_EQ(form->list.list(0), "two\r\nlines\tand a tab");  // the model keeps the title
+}
+
+bool menuOpened = false;
+void CALLBACK endMenu(HWND, UINT, UINT_PTR, DWORD) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (GetGUIThreadInfo(GetCurrentThreadId(), &info) && (info.flags & GUI_INMENUMODE)) menuOpened = true;
+    EndMenu();
+}
+
+// "&File" and a button "&Fire": Alt+F is the menu's, never a click on the button; a letter
+// no menu has stays the button's.
+TEST_F(Win32ToolkitTest, AMenusAccessKeyComesBeforeAButtonsWithTheSameLetter) {
+    form->button.setCaption("&Fire");
+    form->show();
+    pump();
+    SetFocus(native(form->list));
+    form->events.clear();
+    constexpr LPARAM kAlt = 1 | (1 << 29);
+    // The menu opens in a loop of its own, which a timer ends (and which tells it opened).
+    menuOpened = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 300, endMenu);
+    PostMessageA(native(form->list), WM_SYSCHAR, 'f', kAlt);
+    pump();
+    Sleep(400);
+    pump();
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(menuOpened);
+    EXPECT_EQ(std::count(form->events.begin(), form->events.end(), "button.Click"), 0);
+    form->button.setCaption("&Go");
+    pump();
+    PostMessageA(native(form->list), WM_SYSCHAR, 'g', kAlt);
+    pump();
+    EXPECT_EQ(std::count(form->events.begin(), form->events.end(), "button.Click"), 1);
 }
 
 TEST_F(Win32ToolkitTest, MenusMirrorCaptionsChecksAndEnabledStates) {

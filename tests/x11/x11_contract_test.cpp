@@ -35,7 +35,7 @@ public:
         auto client = std::make_unique<Client>(options);
         const HWND h = client->windows.at(0);
         clients_[h] = std::move(client);
-        if (visible && !eventually([&] { return observer_->managed(h); }, 15s))
+        if (visible && !eventually([&] { return observer_->managed(h) && observer_->viewable(h); }, 15s))
             throw std::runtime_error("the window manager did not take the window \"" + title + "\"");
         return h;
     }
@@ -53,9 +53,9 @@ public:
     }
     std::string imagePath() override { return std::filesystem::canonical(Client::path()).string(); }
     std::string className() override { return "WendrixX11Client"; }
-    // The condition, once the window manager has done what it was asked (each window of the
-    // clients and of the program is on its list exactly when it is mapped).
-    void watch(HWND ownWindow) override { own_.push_back(ownWindow); }
+    // The condition, once the window manager has done what it was asked (each client window
+    // is on its list exactly when it is mapped, and so is each of our own once shown).
+    void watch(HWND ownWindow, bool shown) override { own_[ownWindow] = shown; }
     bool settle(const std::function<bool()>& condition) override {
         return eventually([&] { return quiet() && condition(); });
     }
@@ -67,14 +67,17 @@ private:
     bool quiet() {
         for (const auto& [h, client] : clients_)
             if (!quiet(h)) return false;
-        for (HWND h : own_)
-            if (!quiet(h)) return false;
+        // Our own windows: on its list exactly when we showed them (mapped and unmanaged
+        // are both "not yet" while it has still to take one).
+        for (const auto& [h, shown] : own_)
+            if (observer_->exists(h) && (observer_->managed(h) != shown || observer_->viewable(h) != shown))
+                return false;
         return true;
     }
 
     std::unique_ptr<Observer> observer_;
     std::map<HWND, std::unique_ptr<Client>> clients_;
-    std::vector<HWND> own_;  // the program's own windows, of this test program
+    std::map<HWND, bool> own_;  // the program's own windows: shown or not
 };
 
 Backend makeX11() {
@@ -88,6 +91,7 @@ Backend makeX11() {
     // Icons are the panel's business; no module of another program is loaded in ours.
     b.can.arrangeIcons = false;
     b.can.moduleOfOwnWindow = false;
+    b.laterRun = [] { return std::make_shared<X11Desktop>(testDisplay()); };
     b.ownProcessId = static_cast<DWORD>(getpid());
     b.ownImagePath = std::filesystem::canonical("/proc/self/exe").string();
     return b;

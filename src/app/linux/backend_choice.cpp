@@ -2,6 +2,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -20,6 +21,9 @@ const char* const kXWaylandOnlyNotice =
     "this Wayland desktop lets no program reach the windows of others: only its X11 "
     "(XWayland) windows are listed and hidden here";
 const char* const kXWaylandOnlyAboutLine = "Only X11 (XWayland) windows are reachable here.";
+const char* const kGnomeExtensionHint =
+    "to reach GNOME's own windows, enable the program's GNOME Shell extension: "
+    "gnome-extensions enable wendrix@ketravo (then log out and in again)";
 
 namespace {
 
@@ -35,6 +39,7 @@ const char* backendName(Backend backend) {
     case Backend::X11: return "x11";
     case Backend::KWin: return "kwin";
     case Backend::Sway: return "sway";
+    case Backend::Gnome: return "gnome";
     case Backend::Sim: return "sim";
     }
     return "?";
@@ -48,6 +53,29 @@ bool kwinBackendBuilt() {
 #endif
 }
 
+bool gnomeBackendBuilt() {
+#ifdef WENDRIX_HAVE_GNOME
+    return true;
+#else
+    return false;
+#endif
+}
+
+namespace {
+
+// XDG_CURRENT_DESKTOP is a colon-separated list ("ubuntu:GNOME").
+bool namesGnome(const std::string& desktops) {
+    size_t start = 0;
+    while (start <= desktops.size()) {
+        const size_t end = std::min(desktops.find(':', start), desktops.size());
+        if (desktops.compare(start, end - start, "GNOME") == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
 SessionFacts sessionFactsFromEnvironment(bool demo) {
     SessionFacts f;
     f.forced = env("WENDRIX_BACKEND");
@@ -57,20 +85,22 @@ SessionFacts sessionFactsFromEnvironment(bool demo) {
     f.swaySocket = env("SWAYSOCK");
     f.demo = demo;
     f.kwinOnBus = [] { return sessionBusHasName("org.kde.KWin"); };
+    f.currentDesktop = env("XDG_CURRENT_DESKTOP");
+    f.gnomeExtensionOnBus = [] { return sessionBusHasName("org.ketravo.Wendrix.GnomeShell"); };
     return f;
 }
 
 BackendChoice chooseBackend(const SessionFacts& f) {
     BackendChoice c;
     if (!f.forced.empty()) {
-        for (Backend b : {Backend::X11, Backend::KWin, Backend::Sway, Backend::Sim}) {
+        for (Backend b : {Backend::X11, Backend::KWin, Backend::Sway, Backend::Gnome, Backend::Sim}) {
             if (f.forced == backendName(b)) {
                 c.backend = b;
                 c.why = "WENDRIX_BACKEND=" + f.forced;
                 return c;
             }
         }
-        c.error = "WENDRIX_BACKEND=" + f.forced + " names no backend (x11, kwin, sway or sim)";
+        c.error = "WENDRIX_BACKEND=" + f.forced + " names no backend (x11, kwin, sway, gnome or sim)";
         return c;
     }
     if (f.demo) {
@@ -92,6 +122,16 @@ BackendChoice chooseBackend(const SessionFacts& f) {
                 return c;
             }
             c.why = "KWin is on the session bus, but this build has no KWin backend; ";
+        }
+        if (namesGnome(f.currentDesktop)) {
+            if (gnomeBackendBuilt() && f.gnomeExtensionOnBus && f.gnomeExtensionOnBus()) {
+                c.backend = Backend::Gnome;
+                c.why = "a GNOME Wayland session with the wendrix@ketravo Shell extension on the session bus";
+                return c;
+            }
+            c.hint = kGnomeExtensionHint;
+            c.why += gnomeBackendBuilt() ? "GNOME without the wendrix@ketravo Shell extension running; "
+                                         : "GNOME, but this build has no GNOME backend; ";
         }
         c.backend = Backend::X11;
         c.why += "a Wayland session without a compositor interface we speak: XWayland (DISPLAY=" +
@@ -120,6 +160,16 @@ bool sessionBusHasName(const char* name) {
     sd_bus_message_unref(call);
     sd_bus_flush_close_unref(bus);
     return has != 0;
+}
+
+void setDesktopLostHandler(const std::function<void(const std::string& message)>& handler) {
+#ifdef WENDRIX_HAVE_X11
+    setX11ConnectionLostHandler(handler);
+#endif
+#ifdef WENDRIX_HAVE_SWAY
+    setSwayConnectionLostHandler(handler);
+#endif
+    (void)handler;
 }
 
 int startDesktop(bool demo, bool verbose, const std::function<std::shared_ptr<WindowSystem>()>& demoDesktop,
@@ -160,6 +210,14 @@ int startDesktop(bool demo, bool verbose, const std::function<std::shared_ptr<Wi
 #else
             throw std::runtime_error("this build has no sway backend");
 #endif
+        case Backend::Gnome:
+#ifdef WENDRIX_HAVE_GNOME
+            setWindowSystem(makeGnomeDesktop());
+            setenv("QT_QPA_PLATFORM", "wayland;xcb", 0);
+            break;
+#else
+            throw std::runtime_error("this build has no GNOME backend");
+#endif
         case Backend::KWin:
 #ifdef WENDRIX_HAVE_KWIN
             setWindowSystem(makeKWinDesktop());
@@ -179,6 +237,7 @@ int startDesktop(bool demo, bool verbose, const std::function<std::shared_ptr<Wi
         std::fprintf(stderr, "wendrix: %s\n", choice.notice.c_str());
         App().desktopNotice = kXWaylandOnlyAboutLine;
     }
+    if (!choice.hint.empty()) std::fprintf(stderr, "wendrix: %s\n", choice.hint.c_str());
     return 0;
 }
 

@@ -1,8 +1,12 @@
 // Which desktop the Linux program manages, chosen at start-up by the session it finds:
 //
-//   WENDRIX_BACKEND=x11|kwin|sway|sim     that one, whatever the session
+//   WENDRIX_BACKEND=x11|kwin|sway|gnome|sim  that one, whatever the session
 //   a Wayland session with $SWAYSOCK       sway (the i3 IPC protocol)
 //   a Wayland session with KWin on D-Bus   kwin (KWin's scripting)
+//   a GNOME Wayland session whose Shell    gnome (the program's Shell extension
+//     runs our extension                     wendrix@ketravo); GNOME without it: x11 on
+//                                            XWayland with the notice below, and how to
+//                                            enable the extension
 //   any other Wayland session              x11 on XWayland, with a notice that only the
 //                                          X11 windows are reachable there
 //   an X11 session                         x11 (EWMH), i3 included
@@ -17,7 +21,7 @@
 
 namespace wendrix {
 
-enum class Backend { X11, KWin, Sway, Sim };
+enum class Backend { X11, KWin, Sway, Gnome, Sim };
 const char* backendName(Backend backend);
 
 // What the choice looks at; from the environment, or made up by a test.
@@ -30,6 +34,9 @@ struct SessionFacts {
     bool demo = false;           // --demo
     // Whether KWin's service is on the session bus; asked only when it decides.
     std::function<bool()> kwinOnBus{};
+    std::string currentDesktop{};  // XDG_CURRENT_DESKTOP
+    // Whether the extension's name is on the session bus; asked only when it decides.
+    std::function<bool()> gnomeExtensionOnBus{};
 };
 SessionFacts sessionFactsFromEnvironment(bool demo);
 
@@ -38,6 +45,7 @@ struct BackendChoice {
     std::string why;                 // for --verbose
     std::string notice;              // set on a Wayland desktop reached through XWayland only
     std::string error;
+    std::string hint;                // a second line after the notice: how to do better
 };
 BackendChoice chooseBackend(const SessionFacts& facts);
 
@@ -45,6 +53,8 @@ BackendChoice chooseBackend(const SessionFacts& facts);
 // whose own windows cannot be reached.
 extern const char* const kXWaylandOnlyNotice;
 extern const char* const kXWaylandOnlyAboutLine;
+// The line after the notice on GNOME when the program's Shell extension is not running.
+extern const char* const kGnomeExtensionHint;
 
 // Whether a bus name has an owner on the session bus (within a short timeout).
 bool sessionBusHasName(const char* name);
@@ -53,6 +63,14 @@ bool sessionBusHasName(const char* name);
 // KWin desktop, or std::runtime_error when KWin's scripting cannot be reached.
 std::shared_ptr<WindowSystem> makeKWinDesktop();
 bool kwinBackendBuilt();
+// Defined by the GNOME backend (wendrix_gnome): the GNOME Shell desktop through the
+// extension, or std::runtime_error when the extension cannot be reached.
+std::shared_ptr<WindowSystem> makeGnomeDesktop();
+bool gnomeBackendBuilt();
+
+// Runs when the desktop's connection is lost under the running program (the X display, or
+// sway's socket), whichever backend is in use.
+void setDesktopLostHandler(const std::function<void(const std::string& message)>& handler);
 
 // Chooses, makes and installs the backend (the demonstration desktop for sim), prints the
 // notice and, with verbose, the choice on stderr. Returns 0, or the exit status when there

@@ -1,4 +1,4 @@
-// wendrix: the Linux program. The real desktop (X11, sway or KDE Plasma, see
+// wendrix: the Linux program. The real desktop (X11, sway, KDE Plasma or GNOME, see
 // backend_choice.h) with Qt widgets, or the built-in pretend desktop (--demo); the task
 // commands (--list, --hide ...) need no widgets; --help and --version need no display. Every start that cannot open its display says so in one line
 // and ends with status 1; a display lost while the program runs ends it once, cleanly, with
@@ -136,15 +136,17 @@ int main(int argc, char** argv) {
     case wendrix::CommandKind::Help: std::fputs(wendrix::UsageText().c_str(), stdout); return wendrix::kExitDone;
     case wendrix::CommandKind::Version: std::printf("%s\n", wendrix::VersionText().c_str()); return wendrix::kExitDone;
     case wendrix::CommandKind::UsageError:
-        std::fprintf(stderr, "wendrix: %s\nTry 'wendrix --help' for more information.\n", command.error.c_str());
+        std::fprintf(stderr, "wendrix: %s (wendrix --help lists the options)\n", command.error.c_str());
         return wendrix::kExitUsage;
     default: break;
     }
     wendrix::App().commandLine = command.rest;
 
-    const std::string display = chosenDisplay(command);
-    if (command.demo) checkDemoDisplay(display);
-    // The desktop: x11, kwin or sway by the session found (WENDRIX_BACKEND overrides).
+    // The pretend desktop's commands need no display; its window does.
+    const bool needsDisplay = !(command.demo && command.kind != wendrix::CommandKind::Window);
+    const std::string display = needsDisplay ? chosenDisplay(command) : std::string();
+    if (command.demo && needsDisplay) checkDemoDisplay(display);
+    // The desktop: x11, kwin, sway or gnome by the session found (WENDRIX_BACKEND overrides).
     bool native = false;
     if (const int status = wendrix::startDesktop(command.demo, command.verbose, demoDesktop, &native)) {
         std::fflush(nullptr);
@@ -153,8 +155,10 @@ int main(int argc, char** argv) {
     if (command.kind != wendrix::CommandKind::Window) {
         StdConsole console;
         const int status = wendrix::RunTaskCommand(command, console);
-        std::fflush(nullptr);
-        std::_Exit(status);  // the desktop's connection is not closed by static destructors
+        // The desktop's connection is closed here, everything sent.
+        wendrix::setToolkit(nullptr);
+        wendrix::setWindowSystem(nullptr);
+        return status;
     }
     if (command.demo) wendrix::App().title = "Ketravo Wendrix - Demo (a pretend desktop)";
 
@@ -167,9 +171,7 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(previous);
 
     wendrix::qt::watchEndSignals([] { wendrix::AppExit(); });
-#ifdef WENDRIX_HAVE_X11
-    wendrix::setX11ConnectionLostHandler([](const std::string& message) { displayLost(message); });
-#endif
+    wendrix::setDesktopLostHandler([](const std::string& message) { displayLost(message); });
     wendrix::Main();
     // After the main window's load: exit handlers run in the reverse order of their making,
     // and the program's state that the unload needs (the settings engine, the forms'

@@ -26,8 +26,8 @@ namespace {
 class ParentConsole : public wendrix::Console {
 public:
     ParentConsole() {
-        out_ = usable(GetStdHandle(STD_OUTPUT_HANDLE));
-        err_ = usable(GetStdHandle(STD_ERROR_HANDLE));
+        out_ = redirected(GetStdHandle(STD_OUTPUT_HANDLE));
+        err_ = redirected(GetStdHandle(STD_ERROR_HANDLE));
         if (out_ && err_) return;
         // A GUI program has no console of its own: it borrows its parent's, if there is one.
         if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
@@ -43,8 +43,12 @@ public:
     void err(std::string_view text) override { write(err_, text); }
 
 private:
-    static HANDLE usable(HANDLE h) {
-        return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN ? h : nullptr;
+    // Output sent to a file or a pipe. A console handle is no use until we are attached to
+    // that console, which the parent's is only after AttachConsole.
+    static HANDLE redirected(HANDLE h) {
+        if (h == nullptr || h == INVALID_HANDLE_VALUE) return nullptr;
+        const ::DWORD type = GetFileType(h);
+        return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE ? h : nullptr;
     }
     static void write(HANDLE h, std::string_view text) {
         if (!h) return;

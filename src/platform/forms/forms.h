@@ -239,6 +239,9 @@ public:
     // The toolkit's AddItem: at its sorted place (or the end) without an index; at `index`
     // otherwise (an index outside 0..ListCount raises RuntimeError).
     void addItem(const std::string& text, std::optional<int> index = std::nullopt);
+    // AddItem of each text in turn, with the same result (the same places, letter case and
+    // ties as one AddItem after another), in O(n log n) and with one change for the renderer.
+    void addItems(const std::vector<std::string>& texts);
     void removeItem(int index);
     void clear();
     int newIndex() const { return newIndex_; }
@@ -258,6 +261,8 @@ public:
     std::function<void()> onDblClick;
 
 protected:
+    // The order of a sorted list: <0, 0, >0. Every sorted insert compares with it.
+    static int compareItems(const std::string& a, const std::string& b);
     // The list's place for a new text: its sorted place, or the end.
     int insertPosition(const std::string& text) const;
     int insertAt(int index, const std::string& text);
@@ -371,6 +376,10 @@ public:
     // The form that opens this one; CenterOwner centres over it (on the screen without one).
     const Form* owner = nullptr;
     bool bold = false;  // the form's font
+    // The smallest outer size, in twips, that the form's layout has room in (0: any size).
+    // A window-position value below it is never saved, and one read back is not used.
+    int minLayoutWidth = 0;
+    int minLayoutHeight = 0;
 
     // The outer rectangle (frame, title and menu bars included), in twips on the screen.
     int left() const { return left_; }

@@ -95,13 +95,15 @@ void ListControl::setItemData(int index, LONG data) {
 
 // Where a sorted list puts a new text: the binary search of the Win32 list controls, which
 // compares letter case ignored and, meeting an equal text, inserts before it.
+int ListControl::compareItems(const std::string& a, const std::string& b) { return text::compareIgnoreCase(a, b); }
+
 int ListControl::insertPosition(const std::string& text) const {
     if (!sorted_) return listCount();
     // Inclusive bounds: with duplicates, which equal item the search meets decides the place.
     int min = 0, max = listCount() - 1;
     while (min <= max) {
         const int mid = (min + max) / 2;
-        const int res = text::compareIgnoreCase(text, items_[static_cast<size_t>(mid)].text);
+        const int res = compareItems(text, items_[static_cast<size_t>(mid)].text);
         if (res == 0) return mid;
         if (res < 0) max = mid - 1;
         else min = mid + 1;
@@ -120,6 +122,89 @@ int ListControl::insertAt(int index, const std::string& text) {
 void ListControl::addItem(const std::string& text, std::optional<int> index) {
     if (index && (*index < 0 || *index > listCount())) invalidArgument();
     insertAt(index ? *index : insertPosition(text), text);
+}
+
+// The sorted insert's binary search meets the run of items equal to the new text (those
+// from index `less` on, `equal` of them) at a place that depends only on where the run lies
+// in the list: so one sort of all the texts, and for each new text the number of smaller
+// and equal items so far (a Fenwick tree over the distinct texts), give every place the
+// inserts one after another would give, without moving the list for each.
+void ListControl::addItems(const std::vector<std::string>& texts) {
+    if (texts.empty()) return;
+    bool inOrder = sorted_;
+    for (size_t i = 1; inOrder && i < items_.size(); ++i)
+        inOrder = compareItems(items_[i - 1].text, items_[i].text) <= 0;
+    if (!inOrder) {  // unsorted, or made out of order by SetList or an insert at an index
+        for (const std::string& t : texts) {
+            const int at = insertPosition(t);
+            items_.insert(items_.begin() + at, Item{t, 0, false});
+            if (listIndex_ >= at) ++listIndex_;
+            newIndex_ = at;
+        }
+        itemsChanged();
+        return;
+    }
+    // Every item, the old ones first: ids 0..old-1 in list order, then the new texts.
+    const size_t old = items_.size(), total = old + texts.size();
+    auto textOf = [&](size_t id) -> const std::string& { return id < old ? items_[id].text : texts[id - old]; };
+    std::vector<size_t> byText(total);
+    for (size_t i = 0; i < total; ++i) byText[i] = i;
+    std::stable_sort(byText.begin(), byText.end(),
+                     [&](size_t a, size_t b) { return compareItems(textOf(a), textOf(b)) < 0; });
+    std::vector<size_t> group(total);  // the rank of each item's text among the distinct texts
+    size_t groups = 0;
+    for (size_t k = 0; k < total; ++k) {
+        if (k > 0 && compareItems(textOf(byText[k - 1]), textOf(byText[k])) != 0) ++groups;
+        group[byText[k]] = groups;
+    }
+    ++groups;
+    std::vector<int> tree(groups + 1, 0);  // Fenwick tree: items so far in each group
+    auto add = [&](size_t g) {
+        for (size_t i = g + 1; i <= groups; i += i & (~i + 1)) ++tree[i];
+    };
+    auto before = [&](size_t g) {  // items so far in the groups below g
+        int sum = 0;
+        for (size_t i = g; i > 0; i -= i & (~i + 1)) sum += tree[i];
+        return sum;
+    };
+    std::vector<std::vector<size_t>> members(groups);
+    for (size_t id = 0; id < old; ++id) {
+        members[group[id]].push_back(id);
+        add(group[id]);
+    }
+    int count = static_cast<int>(old);
+    for (size_t id = old; id < total; ++id) {
+        const size_t g = group[id];
+        const int less = before(g), equal = static_cast<int>(members[g].size());
+        int min = 0, max = count - 1, at = -1;
+        while (min <= max) {
+            const int mid = (min + max) / 2;
+            if (mid < less) min = mid + 1;
+            else if (mid >= less + equal) max = mid - 1;
+            else {
+                at = mid;
+                break;
+            }
+        }
+        if (at < 0) at = min;
+        members[g].insert(members[g].begin() + (at - less), id);
+        add(g);
+        ++count;
+    }
+    std::vector<Item> merged;
+    merged.reserve(total);
+    int selected = -1, last = -1;
+    for (const auto& m : members) {
+        for (size_t id : m) {
+            if (id < old && static_cast<int>(id) == listIndex_) selected = static_cast<int>(merged.size());
+            if (id == total - 1) last = static_cast<int>(merged.size());
+            merged.push_back(id < old ? std::move(items_[id]) : Item{texts[id - old], 0, false});
+        }
+    }
+    items_ = std::move(merged);
+    if (listIndex_ >= 0) listIndex_ = selected;
+    newIndex_ = last;
+    itemsChanged();
 }
 
 void ListControl::removeItem(int index) {

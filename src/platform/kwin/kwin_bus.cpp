@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "platform/errors/runtime_error.h"
@@ -57,6 +58,7 @@ struct Bus::Flight {
     std::string runError;
     bool runUnknownObject = false;
     bool runDone = false;
+    std::string refusal;  // why the earlier values could not be kept
 };
 
 std::string stateFolder() {
@@ -81,14 +83,21 @@ std::string writeScript() {
         have << in.rdbuf();
         if (in && have.str() == kHelperScript) return path;
     }
-    const std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << kHelperScript;
-        out.close();
-        if (!out) throw std::runtime_error("cannot write " + temp);
+    // A temporary of its own (mode 600), then in place at once.
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) throw std::runtime_error("cannot write " + path);
+    const std::string_view text(kHelperScript);
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
     }
-    chmod(temp.c_str(), 0600);
+    if (close(fd) != 0 || done != text.size()) {
+        std::remove(temp.c_str());
+        throw std::runtime_error("cannot write " + temp);
+    }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
         throw std::runtime_error("cannot write " + path);
@@ -111,7 +120,7 @@ Bus::Bus() {
     static const sd_bus_vtable vtable[] = {
         SD_BUS_VTABLE_START(0),
         SD_BUS_METHOD("Request", "", "ssss", &Bus::onRequest, SD_BUS_VTABLE_UNPRIVILEGED),
-        SD_BUS_METHOD("Remember", "sss", "", &Bus::onRemember, SD_BUS_VTABLE_UNPRIVILEGED),
+        SD_BUS_METHOD("Remember", "sss", "b", &Bus::onRemember, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_METHOD("Reply", "ss", "", &Bus::onReply, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_VTABLE_END,
     };
@@ -176,15 +185,18 @@ int Bus::onRemember(sd_bus_message* m, void* self, sd_bus_error* error) {
     if (r < 0) return r;
     Flight* f = bus->flight_.get();
     if (!f || f->token != token) return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "no such request");
+    bool kept = true;
     if (f->request->remember) {
         try {
             f->request->remember(id, json);
         } catch (const std::exception& e) {
-            // Without the earlier values kept, the window is not to be touched.
-            return sd_bus_error_set(error, SD_BUS_ERROR_FAILED, e.what());
+            // Without the earlier values kept, the window is not to be touched: the script is
+            // told so, and the request fails with the reason.
+            kept = false;
+            f->refusal = e.what();
         }
     }
-    return sd_bus_reply_method_return(m, "");
+    return sd_bus_reply_method_return(m, "b", kept ? 1 : 0);
 }
 
 int Bus::onReply(sd_bus_message* m, void* self, sd_bus_error* error) {
@@ -229,18 +241,30 @@ bool Bus::takeName(Clock::time_point deadline) {
 
 void Bus::giveBackName() { sd_bus_release_name(bus_, kOurService); }
 
-int Bus::loadScript(const std::string& plugin) {
-    ErrorFree error;
-    sd_bus_message* raw = nullptr;
-    if (sd_bus_call_method(bus_, kKWinService, "/Scripting", "org.kde.kwin.Scripting", "loadScript",
-                           &error.e, &raw, "ss", scriptPath_.c_str(), plugin.c_str()) < 0) {
-        fail(std::string("the scripting service does not answer") +
-             (error.e.message ? std::string(" (") + error.e.message + ")" : ""));
+int Bus::loadScript(const std::string& plugin, Clock::time_point deadline) {
+    for (;;) {
+        ErrorFree error;
+        sd_bus_message* raw = nullptr;
+        if (sd_bus_call_method(bus_, kKWinService, "/Scripting", "org.kde.kwin.Scripting", "loadScript",
+                               &error.e, &raw, "ss", scriptPath_.c_str(), plugin.c_str()) >= 0) {
+            Message reply(raw);
+            int32_t id = -1;
+            if (sd_bus_message_read(reply.get(), "i", &id) < 0) id = -1;
+            return id;
+        }
+        // A KWin that has only just started offers its scripting a moment after its name (at
+        // log-in, when the AutoHide pass runs): it is waited for, within the request's time.
+        const bool notYet = error.e.name && (std::strcmp(error.e.name, SD_BUS_ERROR_UNKNOWN_OBJECT) == 0 ||
+                                             std::strcmp(error.e.name, SD_BUS_ERROR_UNKNOWN_METHOD) == 0 ||
+                                             std::strcmp(error.e.name, SD_BUS_ERROR_UNKNOWN_INTERFACE) == 0);
+        if (!notYet || Clock::now() + std::chrono::milliseconds(100) >= deadline) {
+            fail(std::string("the scripting service does not answer") +
+                 (error.e.message ? std::string(" (") + error.e.message + ")" : ""));
+        }
+        const auto step = Clock::now() + std::chrono::milliseconds(100);
+        while (pump(step)) {
+        }
     }
-    Message reply(raw);
-    int32_t id = -1;
-    if (sd_bus_message_read(reply.get(), "i", &id) < 0) id = -1;
-    return id;
 }
 
 void Bus::unloadScript(const std::string& plugin) {
@@ -312,7 +336,7 @@ Json Bus::call(const Request& request) {
     bool loaded = false;
     std::string problem;
     try {
-        const int id = loadScript(plugin);
+        const int id = loadScript(plugin, deadline);
         if (id < 0) fail("the helper script could not be loaded");
         loaded = true;
         startScript(id, deadline);
@@ -332,6 +356,7 @@ Json Bus::call(const Request& request) {
         else unloadScript(plugin);
     }
     const std::string answer = flight_->answer;
+    if (problem.empty() && !flight_->refusal.empty()) problem = "the window's earlier values cannot be kept: " + flight_->refusal;
     flight_.reset();
     giveBackName();
     if (!problem.empty()) {

@@ -62,7 +62,7 @@ private:
     std::string nameOwner(const char* name);
     bool takeName(std::chrono::steady_clock::time_point deadline);
     void giveBackName();
-    int loadScript(const std::string& plugin);
+    int loadScript(const std::string& plugin, std::chrono::steady_clock::time_point deadline);
     void unloadScript(const std::string& plugin);
     void startScript(int scriptId, std::chrono::steady_clock::time_point deadline);
     bool pump(std::chrono::steady_clock::time_point deadline);

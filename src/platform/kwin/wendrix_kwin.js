@@ -109,7 +109,11 @@ function hide(token, id, w) {
         skipPager: !!w.skipPager
     };
     // The program keeps the earlier values before anything changes, so that they outlive it.
-    callDBus(SERVICE, PATH, IFACE, "Remember", token, id, JSON.stringify(before), function () {
+    callDBus(SERVICE, PATH, IFACE, "Remember", token, id, JSON.stringify(before), function (kept) {
+        if (kept !== true) {
+            answer(token, { ok: false, error: "the earlier values could not be kept" });
+            return;
+        }
         var now = findWindow(id);
         if (!now) {
             answer(token, { ok: true, found: false });

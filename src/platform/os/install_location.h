@@ -8,13 +8,12 @@
 namespace wendrix {
 
 // Whether a program in this folder is an installed one, whose settings belong in each
-// user's own folder and never beside it: on Linux a folder under /usr, /opt, /bin, /sbin,
-// /lib*, /snap or a package store, or one the package manager (dpkg) lists as its own; on
-// Windows a folder under Program Files or the Windows folder.
+// user's own folder and never beside it: on Linux a folder under those a package manager
+// installs into (/usr, /opt, /bin, /sbin, /lib*, /etc, and the trees of snap, Flatpak, Nix
+// and Guix), links resolved; on Windows a folder under Program Files or the Windows folder.
 bool IsSystemProgramFolder(const std::string& folder);
-// The same against given system folders and a dpkg database folder (empty: none), for tests.
-bool IsSystemProgramFolder(const std::string& folder, const std::vector<std::string>& systemFolders,
-                           const std::string& packageDatabase);
+// The same against given system folders, for tests.
+bool IsSystemProgramFolder(const std::string& folder, const std::vector<std::string>& systemFolders);
 
 // Whether the user may make new files in the folder, and write the existing file.
 bool FolderWritable(const std::string& folder);

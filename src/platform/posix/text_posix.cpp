@@ -1,9 +1,13 @@
 // Letter case for UTF-8 text: every letter, not only ASCII, through the C library's wide
 // character tables in the C.UTF-8 locale. Bytes that are not valid UTF-8 pass unchanged.
 #include <locale.h>
+#include <unicode/ucol.h>
 #include <wctype.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "platform/os/text.h"
 
@@ -99,7 +103,11 @@ std::string mapCase(std::string_view s, F f) {
 std::string toUpper(std::string_view s) { return mapCase(s, upper); }
 std::string toLower(std::string_view s) { return mapCase(s, lower); }
 
-int compareIgnoreCase(std::string_view a, std::string_view b) {
+namespace {
+
+// Code point order, letter case ignored: the order of the C locale, and the tie rule of the
+// collation (texts it finds equal that differ by more than letter case).
+int compareFolded(std::string_view a, std::string_view b) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         const std::uint32_t ca = lower(decode(a, i));
@@ -111,8 +119,70 @@ int compareIgnoreCase(std::string_view a, std::string_view b) {
     return 0;
 }
 
+struct CollatorCloser {
+    void operator()(UCollator* c) const { ucol_close(c); }
+};
+
+// The user's collation locale as ICU names it ("de_DE"), or "" for the C locale's order.
+std::string collationLocaleFromEnvironment() {
+    const char* value = nullptr;
+    for (const char* name : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+        value = std::getenv(name);
+        if (value && *value) break;
+        value = nullptr;
+    }
+    std::string locale = value ? value : "";
+    locale = locale.substr(0, locale.find_first_of(".@"));
+    if (locale == "C" || locale == "POSIX") locale.clear();
+    return locale;
+}
+
+struct Collation {
+    bool chosen = false;
+    std::unique_ptr<UCollator, CollatorCloser> collator;
+};
+Collation& collation() {
+    static Collation c;
+    return c;
+}
+
+void chooseCollation(const std::string& locale) {
+    Collation& c = collation();
+    c.chosen = true;
+    c.collator.reset();
+    if (locale.empty()) return;
+    UErrorCode status = U_ZERO_ERROR;
+    c.collator.reset(ucol_open(locale.c_str(), &status));
+    if (U_FAILURE(status)) {
+        c.collator.reset();
+        return;
+    }
+    // Letters and their accents count, letter case does not.
+    ucol_setStrength(c.collator.get(), UCOL_SECONDARY);
+}
+
+}  // namespace
+
+void useCollationLocale(std::string_view locale) {
+    chooseCollation(locale.empty() ? collationLocaleFromEnvironment() : std::string(locale));
+}
+
+int compareIgnoreCase(std::string_view a, std::string_view b) {
+    const int folded = compareFolded(a, b);
+    if (folded == 0) return 0;
+    Collation& c = collation();
+    if (!c.chosen) chooseCollation(collationLocaleFromEnvironment());
+    if (c.collator) {
+        UErrorCode status = U_ZERO_ERROR;
+        const UCollationResult r = ucol_strcollUTF8(c.collator.get(), a.data(), static_cast<int32_t>(a.size()),
+                                                     b.data(), static_cast<int32_t>(b.size()), &status);
+        if (U_SUCCESS(status) && r != UCOL_EQUAL) return r == UCOL_LESS ? -1 : 1;
+    }
+    return folded;
+}
+
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    return compareIgnoreCase(a, b) == 0;
+    return compareFolded(a, b) == 0;
 }
 
 bool startsWithIgnoreCase(std::string_view s, std::string_view prefix) {

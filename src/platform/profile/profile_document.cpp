@@ -161,6 +161,15 @@ void ProfileDocument::insertLine(size_t at, std::string text) {
     // The line before gets a line end if it was the file's last line without one.
     if (at > 0 && lines_[at - 1].end.empty()) lines_[at - 1].end = end;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), end});
+    keepApart(at);
+}
+
+// A line that ends in a lone CR and is now followed by a blank line ending in LF would read
+// back as one line ending in CR LF, the blank line lost: it ends in CR LF itself then.
+void ProfileDocument::keepApart(size_t line) {
+    if (line + 1 >= lines_.size() || lines_[line].end != "\r") return;
+    const Line& next = lines_[line + 1];
+    if (next.text.empty() && next.end == "\n") lines_[line].end = "\r\n";
 }
 
 void ProfileDocument::setValue(std::string_view section, std::string_view key,
@@ -195,6 +204,7 @@ void ProfileDocument::removeKey(std::string_view section, std::string_view key) 
         const Parsed p = classify(lines_[i].text);
         if (p.kind == Parsed::Kind::Key && text::equalsIgnoreCase(p.name, wanted)) {
             lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (i > 0) keepApart(i - 1);
             --end;
         } else {
             ++i;

@@ -4,7 +4,8 @@
 //
 // The reading rules, as the Windows profile calls apply them:
 // - Lines end in CR LF, LF or a lone CR. Lines the document adds end as its first line
-//   does (CR LF in a new file).
+//   does (CR LF in a new file); a lone CR that an edit puts before a blank line ending in LF
+//   becomes CR LF, so that the two do not read back as one line end.
 // - A header is a line whose first non-blank character is "[" and that has a "]"; the name
 //   is the text between "[" and the last "]", blanks around it dropped. Text after the
 //   last "]" is ignored.
@@ -69,6 +70,7 @@ private:
     };
     std::optional<Span> findSection(std::string_view section) const;
     void insertLine(size_t at, std::string text);
+    void keepApart(size_t line);
 
     std::string bom_;
     std::vector<Line> lines_;

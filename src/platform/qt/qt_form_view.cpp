@@ -191,12 +191,17 @@ Form::State stateOf(Qt::WindowStates s) {
 }
 
 // The window frame the desktop adds around the widget (none before it is mapped, and none
-// on the offscreen platform).
+// on the offscreen platform). A window manager that frames a window maps it in a frame that
+// is still 1 by 1 pixel at first (kwin_x11), and the frame Qt reads then is smaller than the
+// window: no side of a frame is ever less than nothing.
 QMargins desktopFrame(const QWidget& window) {
     const QRect outer = window.frameGeometry(), inner = window.geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    return QMargins(std::max(0, inner.left() - outer.left()), std::max(0, inner.top() - outer.top()),
+                    std::max(0, outer.right() - inner.right()), std::max(0, outer.bottom() - inner.bottom()));
 }
+
+// The window with that frame around it.
+QRect outerRect(const QWidget& window) { return window.geometry().marginsAdded(desktopFrame(window)); }
 
 }  // namespace
 
@@ -349,7 +354,7 @@ void FormView::windowGeometryChanged() {
         applyFormGeometry();
         return;
     }
-    const QRect outer = window_->frameGeometry();
+    const QRect outer = outerRect(*window_);
     const QRect modelRect = u.rect(form_->left(), form_->top(), form_->width(), form_->height());
     UserInput input(kit_);
     if (modelRect.topLeft() != outer.topLeft())
@@ -459,7 +464,7 @@ void FormView::formChanged(Prop what) {
         // keeps the size keeps the rule in force.
         const Units u = units();
         if (u.rect(form_->left(), form_->top(), form_->width(), form_->height()).size() !=
-            window_->frameGeometry().size())
+            outerRect(*window_).size())
             keepOuter_ = true;
         applyFormGeometry();
         break;
@@ -553,6 +558,19 @@ void FormView::applyMenuLook(MenuItem& item, QAction& action) {
         action.setChecked(item.checked());
     }
 }
+
+QAction* FormView::menuOfAccessKey(const QKeyEvent* event) const {
+    if (!menuBar_ || !menuBar_->isVisible() || event->modifiers() != Qt::AltModifier) return nullptr;
+    const QKeySequence pressed(event->modifiers() | event->key());
+    for (QAction* action : menuBar_->actions()) {
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator() &&
+            QKeySequence::mnemonic(action->text()) == pressed)
+            return action;
+    }
+    return nullptr;
+}
+
+void FormView::openMenu(QAction* menu) { menuBar_->setActiveAction(menu); }
 
 void FormView::menuTriggered(MenuItem& item) {
     if (!acceptsInput()) return;
@@ -805,11 +823,13 @@ void FormView::mirrorItems(ControlView& view) {
 
     {
         Mirroring mirroring(*this, view.widget);
+        // The changed run goes in one removal and one insertion, not an item at a time.
         if (auto* widget = qobject_cast<QListWidget*>(view.widget)) {
-            for (int i = 0; i < removeCount; ++i) delete widget->takeItem(removeAt);
+            if (removeCount == widget->count()) widget->clear();
+            else if (removeCount > 0) widget->model()->removeRows(removeAt, removeCount);
             widget->insertItems(removeAt, inserted);
         } else if (auto* combo = qobject_cast<QComboBox*>(view.widget)) {
-            for (int i = 0; i < removeCount; ++i) combo->removeItem(removeAt);
+            if (removeCount > 0) combo->model()->removeRows(removeAt, removeCount);
             combo->insertItems(removeAt, inserted);
         }
     }

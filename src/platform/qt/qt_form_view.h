@@ -67,6 +67,11 @@ public:
     void closeRequested();
     // Enter and Esc for the form's default and cancel buttons; true when taken.
     bool routeKey(QKeyEvent* event);
+    // Alt and a letter that a menu of the menu bar has as its access key: that menu, which
+    // comes before a control with the same access key (as a Win32 menu bar does). Null when
+    // the menu bar has no such menu.
+    QAction* menuOfAccessKey(const QKeyEvent* event) const;
+    void openMenu(QAction* menu);
     void focusMovedTo(QWidget* widget);
     void paintClient(QPainter& painter);
     void listKeyDown(ListBox& list, QKeyEvent* event);

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 #include <cmath>
@@ -26,12 +27,26 @@ namespace {
 class InputRouter : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
         // Only the first delivery, to the focused widget (or to a window without one).
         if (widget != QApplication::focusWidget() && !widget->isWindow()) return false;
         qt::FormView* view = qt::viewOfWindow(widget->window());
-        return view && view->routeKey(static_cast<QKeyEvent*>(event));
+        if (!view) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        // A menu's access key wins over a control's with the same letter ("&Help" and
+        // "&Hide Task"): Qt would take the two as one ambiguous shortcut and give the first
+        // press to the button. The key press then opens the menu.
+        if (QAction* menu = view->menuOfAccessKey(key)) {
+            if (type == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            view->openMenu(menu);
+            return true;
+        }
+        return type == QEvent::KeyPress && view->routeKey(key);
     }
 };
 
@@ -195,6 +210,19 @@ int QtToolkit::messageBox(const std::string& text, UINT style, const std::string
     box.setDefaultButton(buttons[static_cast<size_t>(look.defaultButton)].first);
     for (const auto& [button, id] : buttons)
         if (id == look.escapeId) box.setEscapeButton(button);
+    // Ctrl+C copies the box as a Windows message box does: caption, text and buttons between
+    // lines of dashes.
+    QShortcut copy(QKeySequence::Copy, &box);
+    QObject::connect(&copy, &QShortcut::activated, &box, [&box, &caption, &text] {
+        const QString rule = QStringLiteral("---------------------------\n");
+        // The text as given, without the joiners that only keep its lines from breaking.
+        QString shown = qt::messageText(text);
+        shown.remove(QChar(0x2060));
+        QString all = rule + qt::toQt(caption) + u'\n' + rule + shown + u'\n' + rule;
+        for (QAbstractButton* button : box.buttons()) all += button->text().remove(u'&') + QStringLiteral("   ");
+        all += u'\n' + rule;
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(all, QClipboard::Clipboard);
+    });
     box.exec();
     for (const auto& [button, id] : buttons)
         if (box.clickedButton() == button) return id;

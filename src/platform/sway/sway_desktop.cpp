@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <utility>
 
@@ -64,15 +63,9 @@ SwayDesktop::SwayDesktop(const std::string& socketPath, std::chrono::millisecond
     if (path.empty()) throw std::runtime_error("SWAYSOCK is not set: no sway to talk to");
     try {
         ipc_ = std::make_unique<sway::Ipc>(path, timeout);
-        const auto reply = nlohmann::json::parse(
-            sway::protectInvalidUtf8(ipc_->request(Message::GetVersion)), nullptr, false);
-        if (!reply.is_object() || !reply.contains("major")) {
-            throw sway::IpcError("the socket " + path + " does not answer as sway does");
-        }
-        const auto human = reply.find("human_readable");
-        const auto variant = reply.find("variant");
-        version_ = (variant != reply.end() && variant->is_string() ? variant->get<std::string>() : "sway") + " " +
-                   (human != reply.end() && human->is_string() ? human->get<std::string>() : "");
+        const auto version = sway::parseVersion(ipc_->request(Message::GetVersion));
+        if (!version) throw sway::IpcError("the socket " + path + " does not answer as sway does");
+        version_ = *version;
     } catch (const sway::IpcError& e) {
         throw std::runtime_error(std::string("cannot reach sway: ") + e.what());
     }
@@ -244,16 +237,10 @@ BOOL SwayDesktop::IsWindow(HWND hwnd) {
 bool SwayDesktop::hasBar() { return barMode().has_value(); }
 
 std::optional<std::string> SwayDesktop::barMode() {
-    const std::string reply = request(static_cast<int>(Message::GetBarConfig), {});
-    const auto bars = nlohmann::json::parse(sway::protectInvalidUtf8(reply), nullptr, false);
-    if (!bars.is_array() || bars.empty() || !bars[0].is_string()) return std::nullopt;
+    const auto bars = sway::parseBarIds(request(static_cast<int>(Message::GetBarConfig), {}));
+    if (bars.empty()) return std::nullopt;
     // A bar's id only ever goes back as the payload of this query, never into a command.
-    const auto bar = nlohmann::json::parse(
-        sway::protectInvalidUtf8(request(static_cast<int>(Message::GetBarConfig), bars[0].get<std::string>())),
-        nullptr, false);
-    if (!bar.is_object()) return std::string("dock");
-    auto mode = bar.find("mode");
-    return mode != bar.end() && mode->is_string() ? mode->get<std::string>() : std::string("dock");
+    return sway::parseBarMode(request(static_cast<int>(Message::GetBarConfig), bars.front()));
 }
 
 HWND SwayDesktop::FindWindowA(const char* className, const char* windowName) {

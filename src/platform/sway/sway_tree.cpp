@@ -227,6 +227,45 @@ Tree parseTree(const std::string& reply) {
     return walker.tree;
 }
 
+namespace {
+// A reply read leniently: invalid UTF-8 taken, its strings given back byte for byte.
+json lenient(const std::string& reply, bool* changed) {
+    return json::parse(protectInvalidUtf8(reply, changed), nullptr, false);
+}
+std::string bytes(const json& value, bool changed) {
+    const std::string s = value.get<std::string>();
+    return changed ? restoreBytes(s) : s;
+}
+}  // namespace
+
+std::optional<std::string> parseVersion(const std::string& reply) {
+    bool changed = false;
+    const json v = lenient(reply, &changed);
+    if (!v.is_object() || !v.contains("major")) return std::nullopt;
+    const auto variant = v.find("variant");
+    const auto human = v.find("human_readable");
+    return (variant != v.end() && variant->is_string() ? bytes(*variant, changed) : std::string("sway")) + " " +
+           (human != v.end() && human->is_string() ? bytes(*human, changed) : std::string());
+}
+
+std::vector<std::string> parseBarIds(const std::string& reply) {
+    bool changed = false;
+    const json bars = lenient(reply, &changed);
+    std::vector<std::string> out;
+    if (!bars.is_array()) return out;
+    for (const json& b : bars)
+        if (b.is_string()) out.push_back(bytes(b, changed));
+    return out;
+}
+
+std::string parseBarMode(const std::string& reply) {
+    bool changed = false;
+    const json bar = lenient(reply, &changed);
+    if (!bar.is_object()) return "dock";
+    auto mode = bar.find("mode");
+    return mode != bar.end() && mode->is_string() ? bytes(*mode, changed) : std::string("dock");
+}
+
 bool commandsSucceeded(const std::string& reply, std::string* error) {
     bool changed = false;
     json results = json::parse(protectInvalidUtf8(reply, &changed), nullptr, false);

@@ -50,6 +50,12 @@ Tree parseTree(const std::string& json);
 std::string protectInvalidUtf8(const std::string& bytes, bool* changed = nullptr);
 std::string restoreBytes(const std::string& utf8);
 
+// GET_VERSION's reply as "sway 1.7"; none for a reply that is not sway's.
+std::optional<std::string> parseVersion(const std::string& json);
+// GET_BAR_CONFIG without a bar: the bars' ids. With one: that bar's mode ("dock" when unsaid).
+std::vector<std::string> parseBarIds(const std::string& json);
+std::string parseBarMode(const std::string& json);
+
 // The reply of RUN_COMMAND: true when every command succeeded; the first error otherwise.
 bool commandsSucceeded(const std::string& json, std::string* error = nullptr);
 

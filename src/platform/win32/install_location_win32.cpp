@@ -62,8 +62,7 @@ std::string environment(const char* name) {
 
 }  // namespace
 
-bool IsSystemProgramFolder(const std::string& folder, const std::vector<std::string>& systemFolders,
-                           const std::string&) {
+bool IsSystemProgramFolder(const std::string& folder, const std::vector<std::string>& systemFolders) {
     const std::string path = normalised(folder);
     for (const std::string& root : systemFolders)
         if (under(path, root)) return true;
@@ -75,8 +74,7 @@ bool IsSystemProgramFolder(const std::string& folder) {
     const UINT n = GetWindowsDirectoryA(windows, MAX_PATH);
     return IsSystemProgramFolder(folder,
                                  {environment("ProgramFiles"), environment("ProgramFiles(x86)"),
-                                  environment("ProgramW6432"), n > 0 && n < MAX_PATH ? std::string(windows) : ""},
-                                 "");
+                                  environment("ProgramW6432"), n > 0 && n < MAX_PATH ? std::string(windows) : ""});
 }
 
 bool FolderWritable(const std::string& folder) {

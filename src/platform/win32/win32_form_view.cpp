@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/os/text.h"
+
 namespace wendrix {
 
 using win32::fromNative;
@@ -207,8 +209,9 @@ void Win32Toolkit::State::refill(ControlWindow& cw) {
     SendMessageW(cw.hwnd, combo ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
     if (!combo) SendMessageW(cw.hwnd, LB_INITSTORAGE, list.items().size(), 0);
     // The native list is unsorted: items go in at the end, in the model's order.
+    // A title's line breaks and other control characters show as spaces.
     for (const auto& item : list.items()) {
-        const std::wstring text = wide(item.text);
+        const std::wstring text = wide(text::controlsToSpaces(item.text));
         SendMessageW(cw.hwnd, combo ? CB_ADDSTRING : LB_ADDSTRING, 0,
                      reinterpret_cast<LPARAM>(text.c_str()));
     }
@@ -558,10 +561,44 @@ bool Win32Toolkit::State::onDrawItem(const DRAWITEMSTRUCT& item) {
     return true;
 }
 
+namespace {
+
+// Whether a menu of the window's menu bar has the character as its access key ("&Help").
+bool menuBarHasAccessKey(::HWND window, ::WPARAM character) {
+    ::HMENU bar = GetMenu(window);
+    const int count = bar ? GetMenuItemCount(bar) : 0;
+    const wchar_t wanted = static_cast<wchar_t>(reinterpret_cast<std::uintptr_t>(CharLowerW(
+        reinterpret_cast<wchar_t*>(static_cast<std::uintptr_t>(character)))));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[256] = L"";
+        if (GetMenuStringW(bar, static_cast<::UINT>(i), text, 256, MF_BYPOSITION) <= 0) continue;
+        for (const wchar_t* c = text; *c; ++c) {
+            if (*c != L'&') continue;
+            if (c[1] == L'&') {
+                ++c;
+                continue;
+            }
+            const wchar_t key = static_cast<wchar_t>(reinterpret_cast<std::uintptr_t>(
+                CharLowerW(reinterpret_cast<wchar_t*>(static_cast<std::uintptr_t>(c[1])))));
+            if (key == wanted) return true;
+            break;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void Win32Toolkit::State::dispatch(MSG& msg) {
     ::HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     if (FormWindow* fw = root ? findByHandle(root) : nullptr; fw && !fw->destroying) {
         if (fw->accelerators && TranslateAcceleratorW(root, fw->accelerators, &msg)) return;
+        // Alt and a menu's access key opens that menu, before a control with the same
+        // letter ("&Help" and "&Hide Task"): the dialog manager would click the button.
+        if (msg.message == WM_SYSCHAR && menuBarHasAccessKey(root, msg.wParam)) {
+            DispatchMessageW(&msg);
+            return;
+        }
         // Tab moves the focus; Enter and Esc come back as IDOK and IDCANCEL.
         if (IsDialogMessageW(root, &msg)) return;
     }

@@ -63,6 +63,10 @@ public:
     // (a window that vanished before our request reached the server).
     void discardEvents();
     void flush() { xcb_flush(xcb_); }
+    // A round trip: the server has carried out every request sent before it. Flushed
+    // requests are not enough for a program that ends right after: the server may see the
+    // connection close before it reads them, and then drops them.
+    void sync() { std::free(xcb_get_input_focus_reply(xcb_, xcb_get_input_focus(xcb_), nullptr)); }
 
     // The reply to a request, or null when it failed (the error is dropped).
     template <class R, class Cookie>

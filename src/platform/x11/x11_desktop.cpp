@@ -15,8 +15,10 @@
 #include "platform/os/text.h"
 #include "platform/winsys/win_constants.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_pager.h"
 #include "platform/x11/x11_placement.h"
 #include "platform/x11/x11_scan.h"
+#include "platform/x11/x11_taskbar.h"
 #include "platform/x11/x11_text.h"
 
 namespace wendrix {
@@ -67,7 +69,8 @@ struct X11Desktop::Walk {
 X11Desktop::X11Desktop(const char* display)
     : x_(std::make_unique<x11::Connection>(display)),
       tracker_(std::make_unique<x11::Tracker>()),
-      walk_(std::make_unique<Walk>()) {}
+      walk_(std::make_unique<Walk>()),
+      pager_(std::make_unique<x11::Pager>()) {}
 
 X11Desktop::~X11Desktop() {
     if (x_->usable()) {
@@ -100,9 +103,41 @@ const TopLevel* X11Desktop::cached(HWND hwnd) {
 
 std::vector<TopLevel> X11Desktop::scan(bool withClass) {
     Wanted wanted;
-    wanted.wmClass = true;  // the walk tells application windows from toolkits' helpers by it
+    wanted.wmClass = withClass;  // the walk reads it for unlisted windows anyway (helpers have none)
     wanted.windowType = withClass;
-    return x11::scanTopLevels(*x_, *tracker_, wanted);
+    std::vector<TopLevel> windows = x11::scanTopLevels(*x_, *tracker_, wanted);
+    // A window the window manager lists is managed even without WM_STATE: kwin_x11 gives a
+    // window it maps onto another desktop none until that desktop is shown. (A listed window
+    // whose WM_STATE says withdrawn is not: i3 lists a window it has let go until it next
+    // redraws.)
+    if (std::any_of(windows.begin(), windows.end(), [](const TopLevel& t) { return !t.visible; })) {
+        const auto listed = clientList();
+        for (TopLevel& t : windows)
+            if (!t.visible && managedWithoutState(t.id, t.facts, listed)) t.visible = true;
+    }
+    return windows;
+}
+
+std::unordered_set<HWND> X11Desktop::clientList() {
+    std::unordered_set<HWND> listed;
+    xcb_ewmh_get_windows_reply_t reply{};
+    if (xcb_ewmh_get_client_list_reply(x_->ewmh(), xcb_ewmh_get_client_list(x_->ewmh(), x_->screenNumber()), &reply,
+                                       nullptr)) {
+        listed.insert(reply.windows, reply.windows + reply.windows_len);
+        xcb_ewmh_get_windows_reply_wipe(&reply);
+    }
+    return listed;
+}
+
+bool X11Desktop::managedWithoutState(HWND hwnd, const x11::WindowFacts& facts,
+                                     const std::unordered_set<HWND>& listed) {
+    return facts.exists && facts.wmState == x11::kNoWmState && !tracker_->withdrawn().count(hwnd) &&
+           listed.count(hwnd);
+}
+
+bool X11Desktop::visible(HWND hwnd, const x11::WindowFacts& facts) {
+    if (tracker_->visible(hwnd, facts)) return true;
+    return facts.exists && facts.wmState == x11::kNoWmState && managedWithoutState(hwnd, facts, clientList());
 }
 
 // --- the walk ------------------------------------------------------------------------------
@@ -153,7 +188,7 @@ BOOL X11Desktop::IsWindowVisible(HWND hwnd) {
     if (const TopLevel* t = cached(hwnd)) return t->visible ? 1 : 0;
     if (!hwnd || !ready()) return 0;
     const auto facts = x11::probeWindow(*x_, hwnd, Wanted{.title = false});
-    return tracker_->visible(hwnd, facts) ? 1 : 0;
+    return visible(hwnd, facts) ? 1 : 0;
 }
 
 BOOL X11Desktop::IsWindow(HWND hwnd) {
@@ -163,13 +198,13 @@ BOOL X11Desktop::IsWindow(HWND hwnd) {
 
 HWND X11Desktop::FindWindowA(const char* className, const char* windowName) {
     if (!ready()) return 0;
-    const bool taskbar = className && text::equalsIgnoreCase(className, "Shell_Traywnd") &&
-                         (!windowName || !*windowName);
+    if (className && text::equalsIgnoreCase(className, "Shell_Traywnd") && (!windowName || !*windowName)) {
+        // One of the desktop's panels and bars stands for all of them.
+        const auto bars = x11::findTaskbar(*x_);
+        if (!bars.empty()) return bars.front().id;
+        return hiddenTaskbar_.empty() ? 0 : hiddenTaskbar_.front().id;
+    }
     for (const TopLevel& t : scan(className != nullptr)) {
-        if (taskbar) {
-            if (t.facts.dock) return t.id;  // the topmost panel stands for all of them
-            continue;
-        }
         if (className && !text::equalsIgnoreCase(t.facts.instanceName, className) &&
             !text::equalsIgnoreCase(t.facts.className, className)) {
             continue;
@@ -186,7 +221,7 @@ BOOL X11Desktop::ShowWindow(HWND hwnd, int cmdShow) {
     if (!hwnd || !ready()) return 0;
     const auto facts = x11::probeWindow(*x_, hwnd, Wanted{.title = false});
     if (!facts.exists) return 0;
-    const bool wasVisible = tracker_->visible(hwnd, facts);
+    const bool wasVisible = visible(hwnd, facts);
     changed();
     if (cmdShow == SW_HIDE) {
         if (wasVisible) {
@@ -197,6 +232,9 @@ BOOL X11Desktop::ShowWindow(HWND hwnd, int cmdShow) {
             x11::withdraw(*x_, hwnd);
         }
         tracker_->withdrew(hwnd);
+        // Carried out now: a program that ends right after (the AutoHide pass) must not
+        // leave its last hide in the buffer, nor unread by the server.
+        x_->sync();
         return wasVisible ? 1 : 0;
     }
     if (!wasVisible) {
@@ -221,13 +259,11 @@ BOOL X11Desktop::BringWindowToTop(HWND hwnd) {
     if (!x11::probeWindow(*x_, hwnd, Wanted{.title = false}).exists) return 0;
     changed();
     // Window managers that ignore a bare raise from another program follow the pager's
-    // activation request (source indication 2).
+    // activation request (source indication 2, with the server's time), on the window's own
+    // desktop: a window elsewhere is only flagged as wanting attention otherwise.
     const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
     xcb_configure_window(x_->xcb(), hwnd, XCB_CONFIG_WINDOW_STACK_MODE, above);
-    xcb_ewmh_request_change_active_window(x_->ewmh(), x_->screenNumber(), hwnd,
-                                          XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
-                                          XCB_NONE);
-    x_->flush();
+    pager_->activate(*x_, hwnd);
     return 1;
 }
 
@@ -252,21 +288,50 @@ void X11Desktop::setTopmost(HWND hwnd, bool topmost) {
     xcb_ewmh_set_wm_state(x_->ewmh(), hwnd, static_cast<uint32_t>(states.size()), states.data());
 }
 
-bool X11Desktop::isDock(HWND hwnd) {
-    return x11::probeWindow(*x_, hwnd, Wanted{.title = false, .windowType = true}).dock;
+bool X11Desktop::isTaskbar(HWND hwnd) {
+    for (const auto& bar : hiddenTaskbar_)
+        if (bar.id == hwnd) return true;
+    for (const auto& bar : x11::findTaskbar(*x_))
+        if (bar.id == hwnd) return true;
+    return false;
 }
 
-void X11Desktop::showTaskbar(bool show) {
-    for (const TopLevel& t : scan(true)) {
-        if (!t.facts.dock || t.visible == show) continue;
-        if (show) {
-            x11::mapRestoringState(*x_, t.id);
-            tracker_->mapped(t.id);
-        } else {
-            x11::withdrawKeepingState(*x_, t.id);
-            tracker_->withdrew(t.id);
+// Every panel and bar of the desktop at once; false when the desktop has none to hide (or,
+// to show, none hidden).
+bool X11Desktop::showTaskbar(bool show) {
+    if (!show) {
+        const auto bars = x11::findTaskbar(*x_);
+        if (bars.empty()) return false;
+        for (const x11::TaskbarWindow& bar : bars) {
+            if (!bar.visible) continue;
+            if (bar.managed) {
+                x11::withdrawKeepingState(*x_, bar.id);
+                tracker_->withdrew(bar.id);
+            } else {
+                xcb_unmap_window(x_->xcb(), bar.id);
+            }
+            hiddenTaskbar_.push_back(bar);
         }
+        return true;
     }
+    std::vector<x11::TaskbarWindow> bars = std::move(hiddenTaskbar_);
+    hiddenTaskbar_.clear();
+    if (bars.empty()) {  // hidden by an earlier run: whatever is hidden now
+        for (const x11::TaskbarWindow& bar : x11::findTaskbar(*x_))
+            if (!bar.visible) bars.push_back(bar);
+    }
+    bool shown = false;
+    for (const x11::TaskbarWindow& bar : bars) {
+        if (!x11::probeWindow(*x_, bar.id, Wanted{.title = false}).exists) continue;
+        if (bar.managed) {
+            x11::mapRestoringState(*x_, bar.id);
+            tracker_->mapped(bar.id);
+        } else {
+            xcb_map_window(x_->xcb(), bar.id);
+        }
+        shown = true;
+    }
+    return shown;
 }
 
 BOOL X11Desktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy,
@@ -275,10 +340,10 @@ BOOL X11Desktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx,
     if (!IsWindow(hwnd)) return 0;
     changed();
     const bool showOrHide = (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) != 0;
-    if (showOrHide && isDock(hwnd)) {  // the taskbar: every panel of the desktop
-        showTaskbar((flags & SWP_SHOWWINDOW) != 0);
+    if (showOrHide && isTaskbar(hwnd)) {  // the taskbar: every panel of the desktop
+        const bool done = showTaskbar((flags & SWP_SHOWWINDOW) != 0);
         x_->flush();
-        return 1;
+        return done ? 1 : 0;
     }
     if (!(flags & SWP_NOZORDER)) {
         if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {

@@ -19,8 +19,11 @@ namespace wendrix {
 
 namespace x11 {
 class Connection;
+class Pager;
 class Tracker;
+struct TaskbarWindow;
 struct TopLevel;
+struct WindowFacts;
 }  // namespace x11
 
 // Runs when the connection to the X server is lost. The default prints the message on stderr
@@ -75,14 +78,19 @@ private:
     void changed();         // we changed the desktop: cached facts are stale
     const x11::TopLevel* cached(HWND hwnd);  // facts of the live walk, or null
     std::vector<x11::TopLevel> scan(bool withClass);
-    bool isDock(HWND hwnd);
-    void showTaskbar(bool show);
+    std::unordered_set<HWND> clientList();  // _NET_CLIENT_LIST
+    bool managedWithoutState(HWND hwnd, const x11::WindowFacts& facts, const std::unordered_set<HWND>& listed);
+    bool visible(HWND hwnd, const x11::WindowFacts& facts);
+    bool isTaskbar(HWND hwnd);
+    bool showTaskbar(bool show);
     void setTopmost(HWND hwnd, bool topmost);
 
     std::unique_ptr<x11::Connection> x_;
     std::unique_ptr<x11::Tracker> tracker_;
     std::unique_ptr<Walk> walk_;
+    std::unique_ptr<x11::Pager> pager_;
     std::unordered_set<HWND> ownWindows_;
+    std::vector<x11::TaskbarWindow> hiddenTaskbar_;  // what Hide Taskbar hid, to show again
 };
 
 std::shared_ptr<WindowSystem> makeX11Desktop(const char* display = nullptr);

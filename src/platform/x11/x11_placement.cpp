@@ -135,6 +135,8 @@ void mapRestoringState(Connection& x, xcb_window_t w) {
     const bool hasHints = xcb_icccm_get_wm_normal_hints_reply(c, hintsCookie, &hints, nullptr);
 
     bool iconic = false;
+    bool hasDesktop = false;
+    uint32_t desktop = 0;
     if (saved && saved->format == 32 && saved->type == XCB_ATOM_CARDINAL &&
         static_cast<size_t>(xcb_get_property_value_length(saved.get())) >= kRestoreFixed * 4) {
         const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(saved.get()));
@@ -153,11 +155,17 @@ void mapRestoringState(Connection& x, xcb_window_t w) {
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.ewmh()->_NET_WM_STATE, XCB_ATOM_ATOM, 32,
                                 static_cast<uint32_t>(n - kRestoreFixed), v + kRestoreFixed);
             if (v[5]) xcb_ewmh_set_wm_desktop(x.ewmh(), w, v[6]);
+            hasDesktop = v[5] != 0;
+            desktop = v[6];
             iconic = v[7] != 0;
         }
         xcb_delete_property(c, w, x.atoms().WENDRIX_RESTORE);
     }
     xcb_map_window(c, w);
+    // A window manager that puts a window it maps on the current desktop (i3) moves it back
+    // to its own when asked as a pager asks; to the others it is where it already is.
+    if (hasDesktop)
+        xcb_ewmh_request_change_wm_desktop(x.ewmh(), x.screenNumber(), w, desktop, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
     if (iconic) {
         const uint32_t data[] = {kIconicState};
         xcb_ewmh_send_client_message(c, w, x.root(), x.atoms().WM_CHANGE_STATE, sizeof data, data);

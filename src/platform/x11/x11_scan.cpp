@@ -38,7 +38,7 @@ int wmStateOf(const Connection& x, const xcb_get_property_reply_t* r) {
 void Probe::send(Connection& x, xcb_window_t w, Wanted wanted) {
     wanted_ = wanted;
     xcb_connection_t* c = x.xcb();
-    attributes_ = xcb_get_window_attributes(c, w);
+    if (wanted.attributes) attributes_ = xcb_get_window_attributes(c, w);
     wmState_ = x.requestProperty(w, x.atoms().WM_STATE, 2);
     if (wanted.title) {
         netWmName_ = x.requestProperty(w, x.ewmh()->_NET_WM_NAME, kTitleLongs);
@@ -50,7 +50,8 @@ void Probe::send(Connection& x, xcb_window_t w, Wanted wanted) {
 
 WindowFacts Probe::read(Connection& x) {
     WindowFacts f;
-    auto attributes = x.reply(xcb_get_window_attributes_reply, attributes_);
+    Reply<xcb_get_window_attributes_reply_t> attributes;
+    if (wanted_.attributes) attributes = x.reply(xcb_get_window_attributes_reply, attributes_);
     auto wmState = x.property(wmState_);
     Reply<xcb_get_property_reply_t> netWmName, wmName, wmClass, type;
     if (wanted_.title) {
@@ -59,12 +60,14 @@ WindowFacts Probe::read(Connection& x) {
     }
     if (wanted_.wmClass) wmClass = x.property(wmClass_);
     if (wanted_.windowType) type = x.property(type_);
-    if (!attributes) return f;  // gone
+    if (wanted_.attributes ? !attributes : !wmState) return f;  // gone
 
     f.exists = true;
-    f.overrideRedirect = attributes->override_redirect != 0;
-    f.inputOnly = attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
-    f.mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+    if (attributes) {
+        f.overrideRedirect = attributes->override_redirect != 0;
+        f.inputOnly = attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
+        f.mapped = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+    }
     f.wmState = wmStateOf(x, wmState.get());
     if (wanted_.title) f.title = decodeTitle(x, netWmName.get(), wmName.get());
     if (wmClass) {
@@ -131,27 +134,42 @@ bool Tracker::visible(xcb_window_t w, const WindowFacts& facts) {
 
 namespace {
 
-// Probes sent together and read in the order they were sent: XCB finds a reply fast only then.
-class ProbeBatch {
+bool managedState(int wmState) { return wmState == kNormalState || wmState == kIconicState; }
+
+// Requests sent in one round and read back in the order they were sent: XCB finds a reply
+// at once only then (out of order, each read searches past every unread reply).
+class Round {
 public:
-    ProbeBatch(Connection& x, Wanted wanted, std::unordered_map<xcb_window_t, WindowFacts>& facts)
-        : x_(x), wanted_(wanted), facts_(facts) {}
-    void send(xcb_window_t w) {
-        if (facts_.count(w) || !asked_.insert(w).second) return;
-        probes_.emplace_back(w, Probe{});
-        probes_.back().second.send(x_, w, wanted_);
+    explicit Round(Connection& x) : x_(x) {}
+    void probe(xcb_window_t w, Wanted wanted) {
+        probes_.push_back({w, wanted.attributes, Probe{}});
+        probes_.back().probe.send(x_, w, wanted);
     }
-    void read() {
-        for (auto& [w, probe] : probes_) facts_[w] = probe.read(x_);
+    // Reads the replies into facts; a window's facts are replaced, except its attributes
+    // when its probe did not ask for them (they were read before).
+    void read(std::unordered_map<xcb_window_t, WindowFacts>& facts) {
+        for (Sent& s : probes_) {
+            WindowFacts f = s.probe.read(x_);
+            if (!s.attributes) {
+                if (auto it = facts.find(s.id); it != facts.end()) {
+                    f.mapped = it->second.mapped;
+                    f.overrideRedirect = it->second.overrideRedirect;
+                    f.inputOnly = it->second.inputOnly;
+                }
+            }
+            facts[s.id] = std::move(f);
+        }
         probes_.clear();
     }
 
 private:
+    struct Sent {
+        xcb_window_t id;
+        bool attributes;
+        Probe probe;
+    };
     Connection& x_;
-    Wanted wanted_;
-    std::unordered_map<xcb_window_t, WindowFacts>& facts_;
-    std::unordered_set<xcb_window_t> asked_;
-    std::vector<std::pair<xcb_window_t, Probe>> probes_;
+    std::vector<Sent> probes_;
 };
 
 }  // namespace
@@ -168,110 +186,166 @@ std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted want
     if (!tree) return {};
     const auto tops = children(tree.get());
     const auto clientList = windows(list.get());
+    const std::unordered_set<xcb_window_t> listed(clientList.begin(), clientList.end());
     std::vector<xcb_window_t> known(clientList.begin(), clientList.end());
-    known.insert(known.end(), tracker.withdrawn().begin(), tracker.withdrawn().end());
+    for (xcb_window_t w : tracker.withdrawn()) {
+        if (!listed.count(w)) known.push_back(w);
+    }
+    const std::unordered_set<xcb_window_t> knownSet(known.begin(), known.end());
 
-    // Round 2: the facts of every client we know of, and the frame each one sits in.
+    // What each kind of window costs. A listed client is managed: its map state and class
+    // say nothing the list does not (unless the class itself is asked for). A window we
+    // withdrew is read whole: whether someone has mapped it again is its map state.
+    Wanted listedWanted = wanted;
+    listedWanted.attributes = false;
+    Wanted withdrawnWanted = wanted;
+    withdrawnWanted.attributes = true;
+    Wanted otherWanted = wanted;  // outside the list: attributes read before, class for the filter
+    otherWanted.attributes = false;
+    otherWanted.wmClass = true;
+    Wanted foundWanted = otherWanted;
+    foundWanted.attributes = true;
+
+    // Round 2: the known clients, each with the frame it sits in (its parent).
     std::unordered_map<xcb_window_t, WindowFacts> facts;
     facts.reserve(known.size() + tops.size());
-    ProbeBatch probes(x, wanted, facts);
-    std::vector<xcb_query_tree_cookie_t> parentCookies;
-    parentCookies.reserve(known.size());
+    struct Client {
+        xcb_window_t id;
+        Probe probe;
+        xcb_query_tree_cookie_t tree;
+    };
+    std::vector<Client> clients;
+    clients.reserve(known.size());
     for (xcb_window_t w : known) {
-        probes.send(w);
-        parentCookies.push_back(xcb_query_tree(c, w));
+        clients.push_back({w, Probe{}, {}});
+        clients.back().probe.send(x, w, tracker.withdrawn().count(w) ? withdrawnWanted : listedWanted);
+        clients.back().tree = xcb_query_tree(c, w);
     }
     std::unordered_map<xcb_window_t, std::vector<xcb_window_t>> framed;  // frame -> its clients
     std::unordered_set<xcb_window_t> atRoot;                             // known, a root child
-    for (size_t i = 0; i < known.size(); ++i) {
-        auto r = x.reply(xcb_query_tree_reply, parentCookies[i]);
+    for (Client& k : clients) {
+        facts[k.id] = k.probe.read(x);
+        auto r = x.reply(xcb_query_tree_reply, k.tree);
         if (!r) continue;  // gone
         if (r->parent == x.root()) {
-            atRoot.insert(known[i]);
+            atRoot.insert(k.id);
         } else {
-            framed[r->parent].push_back(known[i]);
+            framed[r->parent].push_back(k.id);
         }
     }
-    probes.read();
+    clients.clear();
 
-    // Round 3: what the other children of the root are (withdrawn windows, the window
-    // manager's own windows, frames of clients it does not list).
-    struct Top {
-        xcb_window_t id;
-        xcb_get_window_attributes_cookie_t attributes;
-        xcb_get_property_cookie_t wmState;
-        xcb_query_tree_cookie_t tree;
-    };
-    std::vector<Top> others;
-    for (xcb_window_t w : tops) {
-        if (!framed.count(w) && !atRoot.count(w)) {
-            others.push_back({w, xcb_get_window_attributes(c, w), x.requestProperty(w, x.atoms().WM_STATE, 2),
-                              xcb_query_tree(c, w)});
+    // Round 3: what the root's other children are (withdrawn windows, the window manager's
+    // own windows, frames of clients it does not list), and the map state of listed clients
+    // that are not (or no longer) managed.
+    std::vector<xcb_window_t> others;
+    std::vector<xcb_get_window_attributes_cookie_t> otherCookies;
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {  // topmost first
+        if (framed.count(*it) || atRoot.count(*it)) continue;
+        others.push_back(*it);
+        otherCookies.push_back(xcb_get_window_attributes(c, *it));
+    }
+    std::vector<std::pair<xcb_window_t, xcb_get_window_attributes_cookie_t>> unsure;
+    for (xcb_window_t w : known) {
+        const WindowFacts& f = facts[w];
+        if (f.exists && !tracker.withdrawn().count(w) && !managedState(f.wmState)) {
+            unsure.emplace_back(w, xcb_get_window_attributes(c, w));
         }
     }
-    // The stacking order, topmost first. A mapped window without WM_STATE that holds no known
-    // client is looked into in round 4: a frame of a client not on the list, or a client
-    // itself where no window manager runs.
-    struct Slot {
-        xcb_window_t id;
-        std::vector<std::pair<xcb_window_t, xcb_get_property_cookie_t>> inside;
+    enum class Kind { Skip, Candidate, Frame };
+    std::vector<Kind> kinds(others.size(), Kind::Skip);
+    for (size_t i = 0; i < others.size(); ++i) {
+        auto a = x.reply(xcb_get_window_attributes_reply, otherCookies[i]);
+        if (!a || a->override_redirect || a->_class == XCB_WINDOW_CLASS_INPUT_ONLY) continue;  // gone, menus, helpers
+        const bool mapped = a->map_state != XCB_MAP_STATE_UNMAPPED;
+        kinds[i] = mapped ? Kind::Frame : Kind::Candidate;
+        facts[others[i]].mapped = mapped;
+    }
+    for (auto& [w, cookie] : unsure) {
+        auto a = x.reply(xcb_get_window_attributes_reply, cookie);
+        if (!a) {
+            facts[w].exists = false;
+            continue;
+        }
+        facts[w].mapped = a->map_state != XCB_MAP_STATE_UNMAPPED;
+        facts[w].overrideRedirect = a->override_redirect != 0;
+        facts[w].inputOnly = a->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
+    }
+
+    // Round 4: the unmapped ones are read like clients (with WM_CLASS: a toolkit's helper has
+    // none); a mapped one that holds no known client is looked into: a frame of a client not
+    // on the list, or a client itself where no window manager runs.
+    Round round(x);
+    for (size_t i = 0; i < others.size(); ++i) {
+        if (kinds[i] == Kind::Candidate) round.probe(others[i], otherWanted);
+    }
+    std::vector<xcb_query_tree_cookie_t> lookCookies;
+    for (size_t i = 0; i < others.size(); ++i) {
+        if (kinds[i] == Kind::Frame) lookCookies.push_back(xcb_query_tree(c, others[i]));
+    }
+    round.read(facts);
+    struct Look {
+        xcb_window_t frame;
+        std::vector<std::pair<xcb_window_t, xcb_get_property_cookie_t>> inside;  // topmost first
     };
-    std::vector<Slot> order;
-    order.reserve(tops.size());
-    auto other = others.rbegin();
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-        const xcb_window_t w = *it;
-        if (auto f = framed.find(w); f != framed.end()) {
-            for (xcb_window_t client : f->second) order.push_back({client, {}});
-            continue;
-        }
-        if (atRoot.count(w)) {
-            order.push_back({w, {}});
-            continue;
-        }
-        const Top& t = *other++;
-        auto attributes = x.reply(xcb_get_window_attributes_reply, t.attributes);
-        auto wmState = x.property(t.wmState);
-        auto subtree = x.reply(xcb_query_tree_reply, t.tree);
-        if (!attributes || attributes->override_redirect ||
-            attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) {
-            continue;  // gone, or not a client window (menus, tooltips, helpers)
-        }
-        Slot slot{w, {}};
-        if (wmStateOf(x, wmState.get()) == kNoWmState && attributes->map_state != XCB_MAP_STATE_UNMAPPED) {
-            const auto inner = children(subtree.get());
+    std::vector<Look> looks;
+    {
+        size_t next = 0;
+        for (size_t i = 0; i < others.size(); ++i) {
+            if (kinds[i] != Kind::Frame) continue;
+            auto r = x.reply(xcb_query_tree_reply, lookCookies[next++]);
+            if (!r) {
+                kinds[i] = Kind::Skip;  // gone
+                continue;
+            }
+            looks.push_back({others[i], {}});
+            const auto inner = children(r.get());
             for (auto in = inner.rbegin(); in != inner.rend(); ++in) {
-                slot.inside.emplace_back(*in, x.requestProperty(*in, x.atoms().WM_STATE, 2));
+                looks.back().inside.emplace_back(*in, x.requestProperty(*in, x.atoms().WM_STATE, 2));
             }
         }
-        order.push_back(std::move(slot));
     }
+    // Round 5, only when such windows were met: the windows found so.
+    std::unordered_map<xcb_window_t, std::vector<xcb_window_t>> foundInside;
+    for (Look& l : looks) {
+        std::vector<xcb_window_t> found;
+        for (auto& [child, cookie] : l.inside) {
+            if (wmStateOf(x, x.property(cookie).get()) != kNoWmState) found.push_back(child);
+        }
+        if (found.empty()) found.push_back(l.frame);  // a mapped window with nothing managed inside
+        for (xcb_window_t w : found) {
+            if (!knownSet.count(w)) round.probe(w, w == l.frame ? otherWanted : foundWanted);
+        }
+        foundInside[l.frame] = std::move(found);
+    }
+    round.read(facts);
 
-    // Round 4: the facts of the windows met at the root, and the frames' children.
-    for (const Slot& s : order) {
-        if (s.inside.empty()) probes.send(s.id);
-    }
-    probes.read();
+    // The stacking order, topmost first.
     std::vector<xcb_window_t> ids;
-    ids.reserve(order.size() + known.size());
-    for (Slot& s : order) {
-        bool found = false;
-        for (auto& [child, cookie] : s.inside) {
-            if (wmStateOf(x, x.property(cookie).get()) != kNoWmState) {
-                ids.push_back(child);
-                probes.send(child);
-                found = true;
+    ids.reserve(known.size() + others.size());
+    {
+        size_t i = 0;
+        for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+            const xcb_window_t w = *it;
+            if (auto f = framed.find(w); f != framed.end()) {
+                ids.insert(ids.end(), f->second.begin(), f->second.end());
+                continue;
+            }
+            if (atRoot.count(w)) {
+                ids.push_back(w);
+                continue;
+            }
+            const Kind kind = kinds[i++];
+            if (kind == Kind::Candidate) {
+                ids.push_back(w);
+            } else if (kind == Kind::Frame) {
+                if (auto in = foundInside.find(w); in != foundInside.end()) {
+                    ids.insert(ids.end(), in->second.begin(), in->second.end());
+                }
             }
         }
-        if (!found) {
-            ids.push_back(s.id);  // a mapped window with nothing managed inside is the client
-            probes.send(s.id);
-        }
     }
-    // Round 5, only when frames had to be looked into.
-    probes.read();
-
-    // Known clients found nowhere above (deeper in a frame) come after the rest.
+    // Known clients found nowhere above (in an unmapped frame, or deeper) come after the rest.
     const std::unordered_set<xcb_window_t> placed(ids.begin(), ids.end());
     for (xcb_window_t w : known) {
         if (!placed.count(w)) ids.push_back(w);
@@ -290,8 +364,8 @@ std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted want
         const bool visible = tracker.visible(w, f->second);
         // Toolkits keep unmapped helper windows with titles (client leaders, selection
         // owners) that were never an application window: they carry no WM_CLASS. Unless we
-        // withdrew them ourselves, they are no task.
-        if (!visible && wanted.wmClass && f->second.instanceName.empty() && f->second.className.empty() &&
+        // withdrew them ourselves, or the window manager lists them, they are no task.
+        if (!visible && !listed.count(w) && f->second.instanceName.empty() && f->second.className.empty() &&
             !tracker.withdrawn().count(w))
             continue;
         result.push_back({w, std::move(f->second), visible});

@@ -19,6 +19,9 @@ struct Wanted {
     bool title = true;
     bool wmClass = false;
     bool windowType = false;
+    // The window's attributes (map state, override-redirect, class). Without them a window
+    // exists when its WM_STATE request succeeds, and counts as not mapped.
+    bool attributes = true;
 };
 
 struct WindowFacts {
@@ -71,6 +74,14 @@ struct TopLevel {
 // Every top-level client window, topmost first: the root's children that carry WM_STATE or
 // are not managed (withdrawn, or mapped without a window manager), and the clients inside
 // window-manager frames, one level down. Windows the program withdrew are always included.
+// WM_CLASS is read for the windows outside the window manager's list (a window without it
+// that is not visible is a toolkit's helper, no task), and for all when wanted.wmClass.
+//
+// The cost is linear in the number of windows: a handful of rounds, each sending all its
+// requests before it reads the first reply, and reading the replies in the order sent. A
+// listed client costs four requests (WM_STATE, its two names, and the QueryTree that names
+// its frame); any other child of the root that is not a frame of a known client costs its
+// attributes, and more only when it is unmapped (a withdrawn window) or holds no known client.
 std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted wanted);
 
 }  // namespace wendrix::x11

@@ -56,6 +56,9 @@ FrmMain::FrmMain()
       mnuHelpAbout(mnuHelp.add("mnuHelpAbout", "&About Ketravo Wendrix")) {
     setBorderStyle(Border::Sizable);
     startUpPosition = StartUp::CenterScreen;
+    // The layout's room: the list keeps a size of its own, the count label stays inside.
+    minLayoutWidth = std::max(lstTaskList.left() + 220, lblTaskList.left() + lblTasks.width() + 220);
+    minLayoutHeight = lstTaskList.top() + 1260;
     setIcon(ProgramIcon());
     lblTaskList.setTransparent(true);
     lblTasks.setTransparent(true);
@@ -229,14 +232,16 @@ void FrmMain::copyTaskList() {
 }
 
 void FrmMain::hideTaskbarClick() {
-    if (taskbarFlag_) {
-        mnuEditHideTaskbar.setCaption("Hide &Taskbar");
-        SystemTaskbarHide(kFalse);
-    } else {
-        mnuEditHideTaskbar.setCaption("Show &Taskbar");
-        SystemTaskbarHide(kTrue);
+    const bool hide = !taskbarFlag_;
+    // A desktop that offers no way to hide its taskbar says so, and the item stays as it was:
+    // no success is reported for a failure.
+    if (!SystemTaskbarHide(hide ? kTrue : kFalse)) {
+        MsgBox(hide ? "The taskbar could not be hidden." : "The taskbar could not be shown.",
+               MB_ICONWARNING | MB_OK, App().title);
+        return;
     }
-    taskbarFlag_ = taskbarFlag_ ? kFalse : kTrue;
+    mnuEditHideTaskbar.setCaption(hide ? "Show &Taskbar" : "Hide &Taskbar");
+    taskbarFlag_ = hide ? kTrue : kFalse;
 }
 
 // About and AutoHide Setup: out of the topmost band while the dialog is open.

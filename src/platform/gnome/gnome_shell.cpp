@@ -1,0 +1,152 @@
+#include "platform/gnome/gnome_shell.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/errors/runtime_error.h"
+
+namespace wendrix::gnome {
+
+namespace {
+
+struct ErrorFree {
+    sd_bus_error e = SD_BUS_ERROR_NULL;
+    ~ErrorFree() { sd_bus_error_free(&e); }
+};
+
+struct Reply {
+    sd_bus_message* m;
+    ~Reply() { sd_bus_message_unref(m); }
+};
+
+[[noreturn]] void fail(const std::string& what) {
+    throw RuntimeError(err::kWindowSystem, "GNOME Shell: " + what);
+}
+
+void check(int r, const char* what) {
+    if (r < 0) fail(std::string("unreadable answer to ") + what + ": " + std::strerror(-r));
+}
+
+}  // namespace
+
+Shell::Shell() {
+    if (sd_bus_open_user(&bus_) < 0) {
+        bus_ = nullptr;
+        throw std::runtime_error("GNOME Shell: no session bus");
+    }
+    ErrorFree error;
+    sd_bus_message* reply = nullptr;
+    int has = 0;
+    const int r = sd_bus_call_method(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                     "NameHasOwner", &error.e, &reply, "s", kShellService);
+    if (r >= 0 && sd_bus_message_read(reply, "b", &has) < 0) has = 0;
+    sd_bus_message_unref(reply);
+    if (!has) {
+        sd_bus_flush_close_unref(bus_);
+        bus_ = nullptr;
+        throw std::runtime_error(
+            "GNOME Shell: the wendrix@ketravo extension is not running (gnome-extensions enable wendrix@ketravo, "
+            "then log out and in again)");
+    }
+}
+
+Shell::~Shell() {
+    if (bus_) sd_bus_flush_close_unref(bus_);
+}
+
+sd_bus_message* Shell::call(const char* method, const char* signature, ...) {
+    sd_bus_message* m = nullptr;
+    int r = sd_bus_message_new_method_call(bus_, &m, kShellService, kShellPath, kShellInterface, method);
+    if (r >= 0 && signature && *signature) {
+        va_list ap;
+        va_start(ap, signature);
+        r = sd_bus_message_appendv(m, signature, ap);
+        va_end(ap);
+    }
+    if (r < 0) {
+        sd_bus_message_unref(m);
+        fail(std::string("cannot make the call ") + method);
+    }
+    ErrorFree error;
+    sd_bus_message* reply = nullptr;
+    const auto usec = static_cast<uint64_t>(timeout_.count()) * 1000;
+    r = sd_bus_call(bus_, m, usec, &error.e, &reply);
+    sd_bus_message_unref(m);
+    if (r < 0) {
+        if (r == -ETIMEDOUT) fail(std::string("no answer to ") + method + " in time");
+        fail(std::string(method) + " failed: " + (error.e.message ? error.e.message : std::strerror(-r)));
+    }
+    return reply;
+}
+
+std::vector<ShellWindow> Shell::list() {
+    Reply reply{call("List", "")};
+    std::vector<ShellWindow> out;
+    check(sd_bus_message_enter_container(reply.m, 'a', "(tsubbbbiiiiisb)"), "List");
+    for (;;) {
+        const int r = sd_bus_message_enter_container(reply.m, 'r', "tsubbbbiiiiisb");
+        check(r, "List");
+        if (r == 0) break;
+        ShellWindow w;
+        const char* title = nullptr;
+        const char* wmClass = nullptr;
+        int minimized = 0, skipTaskbar = 0, hidden = 0, above = 0, focused = 0;
+        check(sd_bus_message_read(reply.m, "tsubbbbiiiiisb", &w.id, &title, &w.pid, &minimized, &skipTaskbar,
+                                  &hidden, &above, &w.workspace, &w.x, &w.y, &w.width, &w.height, &wmClass,
+                                  &focused),
+              "List");
+        check(sd_bus_message_exit_container(reply.m), "List");
+        w.title = title ? title : "";
+        w.wmClass = wmClass ? wmClass : "";
+        w.minimized = minimized;
+        w.skipTaskbar = skipTaskbar;
+        w.hidden = hidden;
+        w.above = above;
+        w.focused = focused;
+        out.push_back(std::move(w));
+    }
+    check(sd_bus_message_exit_container(reply.m), "List");
+    return out;
+}
+
+HideResult Shell::hide(std::uint64_t id) {
+    Reply reply{call("Hide", "t", id)};
+    int found = 0, wasVisible = 0, hidden = 0;
+    check(sd_bus_message_read(reply.m, "bbb", &found, &wasVisible, &hidden), "Hide");
+    return {found != 0, wasVisible != 0, hidden != 0};
+}
+
+std::pair<bool, bool> Shell::unhide(std::uint64_t id, bool minimize, bool activate) {
+    Reply reply{call("Unhide", "tbb", id, static_cast<int>(minimize), static_cast<int>(activate))};
+    int found = 0, wasVisible = 0;
+    check(sd_bus_message_read(reply.m, "bb", &found, &wasVisible), "Unhide");
+    return {found != 0, wasVisible != 0};
+}
+
+bool Shell::answerBool(const char* method, std::uint64_t id) {
+    Reply reply{call(method, "t", id)};
+    int found = 0;
+    check(sd_bus_message_read(reply.m, "b", &found), method);
+    return found != 0;
+}
+
+bool Shell::activate(std::uint64_t id) { return answerBool("Activate", id); }
+bool Shell::close(std::uint64_t id) { return answerBool("Close", id); }
+
+bool Shell::setAbove(std::uint64_t id, bool above) {
+    Reply reply{call("SetAbove", "tb", id, static_cast<int>(above))};
+    int found = 0;
+    check(sd_bus_message_read(reply.m, "b", &found), "SetAbove");
+    return found != 0;
+}
+
+bool Shell::move(std::uint64_t id, int x, int y, int width, int height) {
+    Reply reply{call("Move", "tiiii", id, x, y, width, height)};
+    int found = 0;
+    check(sd_bus_message_read(reply.m, "b", &found), "Move");
+    return found != 0;
+}
+
+}  // namespace wendrix::gnome

@@ -1,0 +1,68 @@
+// The conversation with the program's GNOME Shell extension (wendrix@ketravo) over the session
+// bus (sd-bus): plain method calls on its object, windows named by Mutter's window id, every
+// text passed as D-Bus data. Every call has a deadline: a Shell that does not answer in time is
+// an error, never a hang.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <systemd/sd-bus.h>
+
+namespace wendrix::gnome {
+
+// The extension's names, written the same in extension.js.
+inline constexpr const char* kShellService = "org.ketravo.Wendrix.GnomeShell";
+inline constexpr const char* kShellPath = "/org/ketravo/Wendrix/GnomeShell";
+inline constexpr const char* kShellInterface = "org.ketravo.Wendrix.GnomeShell";
+
+// One of the Shell's windows as the extension reports it.
+struct ShellWindow {
+    std::uint64_t id = 0;  // Mutter's window id
+    std::string title;
+    std::uint32_t pid = 0;
+    bool minimized = false, skipTaskbar = false;
+    bool hidden = false;  // hidden through the extension (and still minimized)
+    bool above = false;
+    int workspace = -1;  // -1: on every workspace
+    int x = 0, y = 0, width = 0, height = 0;
+    std::string wmClass;
+    bool focused = false;
+};
+
+struct HideResult {
+    bool found = false, wasVisible = false, hidden = false;
+};
+
+class Shell {
+public:
+    // Connects to the session bus. Throws std::runtime_error when there is none, or when the
+    // extension's name has no owner (GNOME Shell without the extension enabled).
+    Shell();
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    // Topmost first. All of these throw RuntimeError when the Shell does not answer in time.
+    std::vector<ShellWindow> list();
+    HideResult hide(std::uint64_t id);
+    // found, wasVisible
+    std::pair<bool, bool> unhide(std::uint64_t id, bool minimize, bool activate);
+    bool activate(std::uint64_t id);
+    bool setAbove(std::uint64_t id, bool above);
+    bool move(std::uint64_t id, int x, int y, int width, int height);
+    bool close(std::uint64_t id);
+
+    void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+
+private:
+    sd_bus_message* call(const char* method, const char* signature, ...);
+    bool answerBool(const char* method, std::uint64_t id);
+
+    sd_bus* bus_ = nullptr;
+    std::chrono::milliseconds timeout_{5000};
+};
+
+}  // namespace wendrix::gnome

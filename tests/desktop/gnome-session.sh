@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Runs a command on a private headless GNOME Shell (Wayland, a 1280x800 virtual monitor, with
+# XWayland) with the program's Shell extension (packaging/linux/gnome-extension) enabled, on a
+# session bus of its own and a private stand-in for the system bus (the Shell gives up without
+# one). Compositors refuse to run as root, so as root everything runs as the unprivileged test
+# user "wendrix-gnome" (created when missing); otherwise as the caller. The command gets
+# WAYLAND_DISPLAY, DISPLAY (XWayland), XDG_CURRENT_DESKTOP=GNOME and DBUS_SESSION_BUS_ADDRESS
+# of that desktop, and WENDRIX_TEST_GNOME=1; everything started here is torn down when the
+# command ends, fails, times out or is interrupted. The caller's own desktop and buses are
+# never used.
+#
+#   tests/desktop/gnome-session.sh [--timeout S] [--copy FILE]... [--env N=V]... [--no-extension]
+#                                  [--] command [args...]
+#     --copy FILE      copy FILE into the session's bin folder first (on its PATH); the command
+#                      may name it there as @BIN@/NAME
+#     --env N=V        one more environment variable for the session
+#     --no-extension   the extension is installed but not enabled
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+timeout_s=240
+copies=()
+extra_env=()
+enable=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --timeout) timeout_s=$2; shift 2 ;;
+    --copy) copies+=("$2"); shift 2 ;;
+    --env) extra_env+=("$2"); shift 2 ;;
+    --no-extension) enable=0; shift ;;
+    --) shift; break ;;
+    -*) echo "gnome-session: unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
+[ $# -gt 0 ] || { echo "usage: gnome-session.sh [options] [--] command [args...]" >&2; exit 2; }
+
+for tool in gnome-shell Xwayland dbus-daemon dbus-run-session dbus-send gsettings setpriv; do
+  command -v "$tool" >/dev/null || [ -x "/usr/bin/$tool" ] ||
+    { echo "gnome-session: $tool is missing (see tools/packages/gnome.txt)" >&2; exit 1; }
+done
+
+user=wendrix-gnome
+if [ "$(id -u)" -eq 0 ]; then
+  if ! getent passwd "$user" >/dev/null; then
+    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" 2>/dev/null ||
+      getent passwd "$user" >/dev/null || { echo "gnome-session: cannot create the test user $user" >&2; exit 1; }
+  fi
+  as_user=(setpriv --reuid="$user" --regid="$user" --init-groups)
+  owner=$user
+else
+  as_user=()
+  owner=$(id -un)
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/wendrix-gnome.XXXXXX")
+chmod 755 "$work"
+ext=$work/home/.local/share/gnome-shell/extensions/wendrix@ketravo
+mkdir -p "$work/bin" "$work/home" "$work/run" "$work/tmp" "$ext"
+chmod 700 "$work/run"
+session_pid=
+reader_pid=
+cleanup() {
+  local rc=$?
+  trap - EXIT INT TERM
+  # The session with everything in it: both buses, the Shell, XWayland, the command, its clients.
+  if [ -n "$session_pid" ]; then
+    kill -TERM -- "-$session_pid" 2>/dev/null || true
+    for _ in $(seq 30); do kill -0 -- "-$session_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL -- "-$session_pid" 2>/dev/null || true
+  fi
+  [ -z "$reader_pid" ] || kill "$reader_pid" 2>/dev/null || true
+  [ -z "$reader_pid" ] || wait "$reader_pid" 2>/dev/null || true
+  rm -rf "$work"
+  exit "$rc"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+cp "$root"/packaging/linux/gnome-extension/wendrix@ketravo/* "$ext/"
+for f in "${copies[@]}"; do cp "$f" "$work/bin/"; done
+chmod -R a+rX "$work/bin" "$work/home"
+chown -R "$owner" "$work/home" "$work/run" "$work/tmp"
+
+args=()
+for a in "$@"; do args+=("${a//@BIN@/$work/bin}"); done
+# Inside the session bus: the settings, the Shell, and the command once the Shell is up.
+{
+  echo '#!/bin/sh'
+  echo "exec >'$work/out' 2>&1"
+  if [ "$enable" = 1 ]; then
+    echo "gsettings set org.gnome.shell enabled-extensions \"['wendrix@ketravo']\""
+    echo 'gsettings set org.gnome.shell disable-user-extensions false'
+    echo 'want=org.ketravo.Wendrix.GnomeShell'
+  else
+    echo 'want=org.gnome.Shell'
+  fi
+  echo "gnome-shell --headless --wayland --virtual-monitor 1280x800 --wayland-display wendrix-gnome-$$ >'$work/shell.log' 2>&1 &"
+  echo 'shell=$!'
+  echo 'i=0; until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \'
+  echo '    org.freedesktop.DBus.NameHasOwner string:$want 2>/dev/null | grep -q "boolean true"; do'
+  echo '  i=$((i + 1)); [ $i -lt 300 ] && kill -0 $shell 2>/dev/null || { echo "gnome-session: GNOME Shell did not come onto its bus" >&2; tail -n 20 "$WENDRIX_GNOME_WORK/shell.log" >&2; kill $shell; echo 1 >"$WENDRIX_GNOME_WORK/rc"; exit 1; }'
+  echo '  sleep 0.05; done'
+  # XWayland's display: the one Mutter started for this Shell.
+  echo 'i=0; while :; do x=$(ps -o args= --ppid $shell | grep "^[^ ]*Xwayland :" | head -n 1)'
+  echo '  [ -z "$x" ] || break; i=$((i + 1)); [ $i -lt 100 ] || break; sleep 0.05; done'
+  echo 'd=$(echo "$x" | sed -n "s/^[^ ]*Xwayland \(:[0-9]*\) .*/\1/p"); a=$(echo "$x" | sed -n "s/.* -auth \([^ ]*\).*/\1/p")'
+  echo 'export DISPLAY=$d XAUTHORITY=$a WAYLAND_DISPLAY=wendrix-gnome-'$$
+  printf '%q ' "${args[@]}"
+  echo
+  echo 'echo $? >"$WENDRIX_GNOME_WORK/rc"'
+  echo 'kill $shell; { wait $shell; } 2>/dev/null'
+} >"$work/bin/session.sh"
+chmod 755 "$work/bin/session.sh"
+touch "$work/rc" "$work/shell.log" && chown "$owner" "$work/rc" "$work/shell.log"
+mkfifo "$work/out" && chown "$owner" "$work/out"
+cat "$work/out" &
+reader_pid=$!
+
+cd "$work"  # the test user may not reach the caller's folder
+setsid "${as_user[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp" \
+  PATH="$work/bin:/usr/local/bin:/usr/bin:/bin" LANG=C.UTF-8 WENDRIX_TEST_GNOME=1 \
+  WENDRIX_GNOME_BIN="$work/bin" WENDRIX_GNOME_WORK="$work" XDG_CONFIG_HOME="$work/home/.config" \
+  XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland \
+  DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/run/system_bus" ${extra_env[@]+"${extra_env[@]}"} \
+  timeout --kill-after=5 "$timeout_s" sh -c '
+    dbus-daemon --session --address="$DBUS_SYSTEM_BUS_ADDRESS" --nofork --nopidfile &
+    i=0; until [ -S "$XDG_RUNTIME_DIR/system_bus" ] || [ $i -ge 100 ]; do i=$((i + 1)); sleep 0.02; done
+    dbus-run-session -- "$WENDRIX_GNOME_BIN/session.sh"' >"$work/session.log" 2>&1 &
+session_pid=$!
+wait "$session_pid" || true
+kill -KILL -- "-$session_pid" 2>/dev/null || true
+session_pid=
+exec {unblock}<>"$work/out"
+exec {unblock}>&-
+wait "$reader_pid" 2>/dev/null || true
+reader_pid=
+rc=$(cat "$work/rc" 2>/dev/null || true)
+if [ -z "$rc" ]; then
+  echo "gnome-session: the command did not finish (the Shell's log follows)" >&2
+  tail -n 30 "$work/shell.log" >&2
+  exit 1
+fi
+exit "$rc"

@@ -1,0 +1,321 @@
+// The program on the headless GNOME desktop: its commands against real native Wayland and
+// XWayland windows (the program's own code with the headless toolkit), and the real program as
+// a user runs it there: the backend it chooses, its command line (--list, --hide, --unhide,
+// --raise), the AutoHide pass, its main window, a hostile title, and the windows a killed
+// program had hidden.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/app.h"
+#include "core/test_reset.h"
+#include "gnome_test_support.h"
+#include "platform/forms/toolkit.h"
+#include "platform/headless/headless_toolkit.h"
+#include "platform/os/app_info.h"
+#include "platform/winsys/win_constants.h"
+#include "settings/ini_file.h"
+#include "ui/main/frm_main.h"
+
+namespace wendrix::gnometest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramOnGnomeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!inTestDesktop()) GTEST_SKIP() << "runs on the headless GNOME desktop (tests/desktop/gnome-session.sh)";
+        resetProcessState();
+        desk_ = std::make_shared<GnomeDesktop>();
+        ui_ = std::make_shared<HeadlessToolkit>();
+        setWindowSystem(desk_);
+        setToolkit(ui_);
+        char folder[] = "/tmp/wendrix-gnome-program.XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir_ = folder;
+        App() = AppInfo{};
+        App().title = "Ketravo Wendrix";
+        App().path = dir_.string();
+        App().exeName = "wendrix";
+        endProcess = [](int) {};
+        gIniFile = IniFilePath(App().path, App().exeName);
+    }
+    void TearDown() override {
+        if (!desk_) return;
+        resetProcessState();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    FrmMain& main() { return *mainWindow(); }
+    std::vector<std::string> listed() {
+        std::vector<std::string> out;
+        for (const auto& item : main().lstTaskList.items()) out.push_back(item.text);
+        return out;
+    }
+    int listedCount(const std::string& title) {
+        const auto items = listed();
+        return static_cast<int>(std::count(items.begin(), items.end(), title));
+    }
+    bool select(const std::string& title) {
+        const auto items = listed();
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i] == title) {
+                main().lstTaskList.userSelect(static_cast<int>(i));
+                return true;
+            }
+        return false;
+    }
+    // Refreshes the view until the title is listed there once.
+    bool listedOnce(const std::string& title) {
+        return eventually([&] {
+            main().mnuViewRefresh.userClick();
+            return listedCount(title) == 1;
+        });
+    }
+
+    std::shared_ptr<GnomeDesktop> desk_;
+    std::shared_ptr<HeadlessToolkit> ui_;
+    fs::path dir_;
+};
+
+TEST_F(ProgramOnGnomeTest, TheTaskCommandsWorkOnNativeAndXWaylandWindows) {
+    auto native = waylandClient({"Native Task"});
+    Process xterm({"xterm", "-T", "X Task"});
+    ASSERT_TRUE(settled({"Native Task", "X Task"}));
+    Main();
+    ASSERT_NE(mainWindow(), nullptr);
+    ASSERT_TRUE(listedOnce("Native Task"));
+    ASSERT_TRUE(listedOnce("X Task"));
+    EXPECT_EQ(listedCount("Ketravo Wendrix"), 0);
+    const auto before = windowTitled("Native Task");
+    ASSERT_TRUE(before);
+
+    // Hide, the hidden view, unhide at the same place.
+    ASSERT_TRUE(select("Native Task"));
+    main().cmdHideTask.userClick();
+    EXPECT_EQ(listedCount("Native Task"), 0);
+    EXPECT_TRUE(windowTitled("Native Task")->hidden);
+    main().mnuViewHiddenTasks.userClick();
+    EXPECT_EQ(listedCount("Native Task"), 1);
+    EXPECT_EQ(listedCount("X Task"), 0);
+    ASSERT_TRUE(select("Native Task"));
+    main().lstTaskList.userKeyDown(45);  // Insert
+    EXPECT_EQ(listedCount("Native Task"), 0);
+    const auto after = windowTitled("Native Task");
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(after->hidden);
+    EXPECT_FALSE(after->minimized);
+    EXPECT_EQ(after->x, before->x);
+    EXPECT_EQ(after->y, before->y);
+    main().mnuViewVisibleTasks.userClick();
+
+    // Task Properties names the program behind the XWayland window; Bring to Top activates.
+    ASSERT_TRUE(select("X Task"));
+    main().mnuViewTaskProperties.userClick();
+    ASSERT_EQ(ui_->boxes.size(), 1u);
+    EXPECT_EQ(ui_->boxes[0].text,
+              "The path and file name for the selected task is\r\n" + fs::canonical("/usr/bin/xterm").string());
+    ASSERT_TRUE(select("Native Task"));
+    main().mnuViewBringTaskToTop.userClick();
+    EXPECT_TRUE(eventually([&] { auto w = windowTitled("Native Task"); return w && w->focused; }));
+
+    // Copy: the numbered list as shown, each task once (lines end as on Linux).
+    main().mnuEditCopyList.userClick();
+    const std::string text = ui_->clipboard;
+    EXPECT_EQ(text.rfind("Ketravo Wendrix - Visible Task List\n", 0), 0u) << text;
+    EXPECT_NE(text.find(". Native Task\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(". X Task\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Native Task"), text.rfind("Native Task"));
+
+    // Always on Top: the main window enters the topmost band and leaves it.
+    for (int i = 0; i < 2; ++i) {
+        main().mnuOptionsAlwaysOnTop.userClick();
+        const bool on = main().mnuOptionsAlwaysOnTop.checked();
+        EXPECT_EQ(desk_->GetWindow(0, GW_HWNDFIRST) == main().hWnd(), on);
+    }
+    EXPECT_EQ(ui_->boxes.size(), 1u);
+}
+
+// The program itself, as a user starts it on GNOME.
+class WendrixOnGnomeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!inTestDesktop()) GTEST_SKIP() << "runs on the headless GNOME desktop (tests/desktop/gnome-session.sh)";
+        if (!fs::exists(binary("wendrix"))) GTEST_SKIP() << "the program was not built";
+        char folder[] = "/tmp/wendrix-gnome-run.XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir_ = folder;
+        fs::copy_file(binary("wendrix"), dir_ / "wendrix");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    void writeIni(const std::string& text) { std::ofstream(dir_ / "wendrix.INI", std::ios::binary) << text; }
+    // Runs the program to its end: its standard output, and its exit status in *status.
+    std::string run(const std::vector<std::string>& args, int* status, const std::vector<std::string>& env = {}) {
+        std::vector<std::string> argv{(dir_ / "wendrix").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        Process p(argv, env);
+        std::string out = p.readAll(20s);
+        *status = -1;
+        if (!p.waitExit(20s, status)) return out;
+        *status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+        return out;
+    }
+    fs::path dir_;
+};
+
+TEST_F(WendrixOnGnomeTest, TheCommandLineListsHidesRaisesAndUnhides) {
+    auto native = waylandClient({"Native Task"});
+    auto x = xwaylandClient({"X Task"});
+    ASSERT_TRUE(settled({"Native Task", "X Task"}));
+    int status = -1;
+    const std::string listed = run({"--list"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(listed.find("Native Task\n"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("X Task\n"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("Native Task"), listed.rfind("Native Task")) << "listed once";
+
+    const auto before = windowTitled("X Task");
+    run({"--hide", "Native Task", "X Task"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(windowTitled("Native Task")->hidden);
+    EXPECT_TRUE(windowTitled("X Task")->hidden);
+    const std::string hidden = run({"--list", "--hidden"}, &status);
+    EXPECT_NE(hidden.find("Native Task\n"), std::string::npos) << hidden;
+    EXPECT_NE(hidden.find("X Task\n"), std::string::npos) << hidden;
+    EXPECT_EQ(run({"--list"}, &status).find("X Task"), std::string::npos);
+
+    run({"--unhide", "Native Task", "X Task"}, &status);
+    EXPECT_EQ(status, 0);
+    const auto after = windowTitled("X Task");
+    EXPECT_FALSE(after->hidden);
+    EXPECT_FALSE(after->minimized);
+    EXPECT_EQ(after->x, before->x);
+    EXPECT_EQ(after->y, before->y);
+    EXPECT_FALSE(windowTitled("Native Task")->hidden);
+
+    for (const std::string title : {"Native Task", "X Task"}) {
+        run({"--raise", title}, &status);
+        EXPECT_EQ(status, 0) << title;
+        EXPECT_TRUE(eventually([&] { return windowTitled(title)->focused; })) << title;
+    }
+}
+
+TEST_F(WendrixOnGnomeTest, VerboseSaysTheGnomeBackendIsChosen) {
+    // Process reads standard output only: a shell joins standard error to it.
+    Process joined({"sh", "-c", "exec \"$0\" --verbose --list 2>&1", (dir_ / "wendrix").string()},
+                   {"WENDRIX_BACKEND="});
+    const std::string err = joined.readAll(20s);
+    EXPECT_NE(err.find("desktop backend gnome"), std::string::npos) << err;
+    EXPECT_EQ(err.find("XWayland"), std::string::npos) << err;
+}
+
+TEST_F(WendrixOnGnomeTest, TheMainWindowIsListedOnceAndAlwaysOnTopKeepsItAbove) {
+    auto others = waylandClient({"Mail - Inbox"});
+    auto x = xwaylandClient({"Terminal"});
+    ASSERT_TRUE(settled({"Mail - Inbox", "Terminal"}));
+    writeIni("[Options]\r\nAlwaysOnTop=1\r\n");
+    Process program({(dir_ / "wendrix").string()}, {"WENDRIX_BACKEND=", "QT_QPA_PLATFORM=wayland"});
+    std::vector<gnome::Window> mine;
+    ASSERT_TRUE(eventually([&] {
+        mine = windowsTitled("Ketravo Wendrix");
+        return mine.size() == 1 && mine[0].above;
+    }, 20s)) << mine.size() << " windows titled Ketravo Wendrix" << (mine.empty() ? "" : mine[0].above ? ", above" : ", not above");
+    EXPECT_EQ(mine[0].pid, static_cast<DWORD>(program.pid()));
+    int status = -1;
+    const std::string listed = run({"--list"}, &status);
+    EXPECT_EQ(listed.find("Ketravo Wendrix"), listed.rfind("Ketravo Wendrix")) << listed;
+}
+
+TEST_F(WendrixOnGnomeTest, AutoHideHidesTheListedWindowsAndEnds) {
+    auto native = waylandClient({"Mail - Inbox", "Editor"});
+    auto x = xwaylandClient({"Terminal"});
+    ASSERT_TRUE(settled({"Mail - Inbox", "Editor", "Terminal"}));
+    writeIni("[AutoHide]\r\nProgram1=editor\r\nProgram2=TERMINAL\r\n");
+    Process autohide({(dir_ / "wendrix").string(), "/autohide"}, {"WENDRIX_BACKEND="});
+    int status = -1;
+    ASSERT_TRUE(autohide.waitExit(30s, &status)) << "wendrix /autohide did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(windowTitled("Editor")->hidden);
+    EXPECT_TRUE(windowTitled("Terminal")->hidden);
+    EXPECT_FALSE(windowTitled("Mail - Inbox")->hidden);
+    run({"--unhide", "Editor", "Terminal"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(windowTitled("Editor")->minimized);
+    EXPECT_FALSE(windowTitled("Terminal")->minimized);
+}
+
+TEST_F(WendrixOnGnomeTest, AHostileTitleIsHiddenExactlyAndNothingRuns) {
+    const std::string hostile = "'); imports.gi.GLib.spawn_command_line_async(\"touch /tmp/wendrix-gnome-cli-ran\"); (\"";
+    auto native = waylandClient({hostile});
+    auto canary = xwaylandClient({"Canary"});
+    ASSERT_TRUE(settled({hostile, "Canary"}));
+    int status = -1;
+    run({"--hide", "--", hostile}, &status);
+    EXPECT_EQ(status, 0);
+    const std::string hidden = run({"--list", "--hidden"}, &status);
+    EXPECT_NE(hidden.find(hostile + "\n"), std::string::npos) << hidden;
+    EXPECT_TRUE(windowTitled(hostile)->hidden);
+    EXPECT_FALSE(windowTitled("Canary")->minimized);
+    run({"--unhide", "--", hostile}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(windowTitled(hostile)->hidden);
+    EXPECT_FALSE(fs::exists("/tmp/wendrix-gnome-cli-ran"));
+}
+
+// Kill -9 of the program with two windows hidden (a native and an XWayland one, the second
+// minimized by its user before): the program's own code hides both from its main window
+// (tests/gnome/helpers/gnome_hider.cpp) and is killed outright; then the real program, started
+// again, finds both in its hidden view and unhides each to its place, as it was.
+TEST_F(WendrixOnGnomeTest, AKilledProgramsHiddenWindowsAreFoundAndUnhiddenInPlace) {
+    auto native = waylandClient({"Recovered Native"});
+    auto x = xwaylandClient({"Recovered X"});
+    ASSERT_TRUE(settled({"Recovered Native", "Recovered X"}));
+    {
+        GnomeDesktop user;
+        ASSERT_TRUE(user.ShowWindow(user.FindWindowA(nullptr, "Recovered X"), SW_SHOWMINIMIZED));
+    }
+    ASSERT_TRUE(eventually([&] { return windowTitled("Recovered X")->minimized; }));
+    const auto nativeBefore = windowTitled("Recovered Native");
+    const auto xBefore = windowTitled("Recovered X");
+
+    Process program({binary("wendrix_gnome_hider"), "Recovered Native", "Recovered X"});
+    ASSERT_EQ(program.readLine(20s), "hidden");
+    program.kill(SIGKILL);
+    ASSERT_TRUE(program.waitExit(5s));
+    ASSERT_TRUE(windowTitled("Recovered Native")->hidden);
+    ASSERT_TRUE(windowTitled("Recovered X")->hidden);
+
+    int status = -1;
+    const std::string hidden = run({"--list", "--hidden"}, &status);
+    EXPECT_NE(hidden.find("Recovered Native\n"), std::string::npos) << hidden;
+    EXPECT_NE(hidden.find("Recovered X\n"), std::string::npos) << hidden;
+    run({"--unhide", "Recovered Native", "Recovered X"}, &status);
+    EXPECT_EQ(status, 0);
+    const auto nativeAfter = windowTitled("Recovered Native");
+    const auto xAfter = windowTitled("Recovered X");
+    ASSERT_TRUE(nativeAfter && xAfter);
+    EXPECT_FALSE(nativeAfter->hidden);
+    EXPECT_FALSE(nativeAfter->minimized);
+    EXPECT_FALSE(xAfter->hidden);
+    EXPECT_TRUE(xAfter->minimized) << "as its user left it";
+    EXPECT_EQ(nativeAfter->x, nativeBefore->x);
+    EXPECT_EQ(nativeAfter->y, nativeBefore->y);
+    EXPECT_EQ(xAfter->x, xBefore->x);
+    EXPECT_EQ(xAfter->y, xBefore->y);
+    EXPECT_EQ(nativeAfter->workspace, nativeBefore->workspace);
+    const std::string shown = run({"--list"}, &status);
+    EXPECT_EQ(shown.find("Recovered Native"), shown.rfind("Recovered Native")) << shown;  // listed once
+    EXPECT_NE(shown.find("Recovered X\n"), std::string::npos) << "a window its user minimized is a visible task";
+}
+
+}  // namespace
+}  // namespace wendrix::gnometest

@@ -1,0 +1,238 @@
+#!/usr/bin/env bash
+# The Linux program's own start and end, black box, as a user meets them:
+#   - without any display: --help, -h, --version, --demo, a wrong -display, a wrong option:
+#     the exit status and one clear message each, no core dump;
+#   - on a private virtual desktop (tests/desktop/x11-session.sh): the command line end to
+#     end (--list [--hidden] [--json], --hide [--yes], --unhide, --raise, exit statuses),
+#     and SIGTERM saving the settings byte for byte as File > Exit does;
+#   - the display lost under the running program, ten times (Xvfb killed with SIGKILL and
+#     SIGTERM in turn): status 1, no core, no sanitizer report, the settings saved with the
+#     last geometry the program knew.
+# WENDRIX_PROGRAM runs another build of the program (e.g. one with AddressSanitizer).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build=${BUILD_DIR:-$root/build/linux}
+program=${WENDRIX_PROGRAM:-$build/wendrix}
+client=$build/tests/desktop/wendrix_x11_client
+
+fail() { echo "26-lifecycle: $*" >&2; exit 1; }
+wait_until() {
+  local tenths=$1 i; shift
+  for ((i = 0; i < tenths; i++)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+# No core, no abort, no sanitizer: what a clean end leaves in its messages.
+clean_end() {
+  ! grep -Eiq 'AddressSanitizer|LeakSanitizer|runtime error|double free|core dumped|Segmentation|Aborted|QFatal' "$1"
+}
+# A copy of the program in a folder of its own: its settings file is beside it.
+install_copy() { mkdir -p "$1"; cp "$program" "$1/wendrix"; }
+
+# --- on the virtual desktop ---------------------------------------------------------------
+mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+unmapped() { xwininfo -id "$1" | grep -q 'Map State: IsUnMapped'; }
+start_client() {  # $1 title, $2 output file; prints the window id
+  "$client" --title "$1" >"$2" &
+  wait_until 100 grep -q '^ready 0x' "$2" || fail "the test client did not start"
+  local id; id=$(awk '{print $2; exit}' "$2")
+  wait_until 100 sh -c "xprop -root _NET_CLIENT_LIST | grep -qw $id" || fail "the client was not managed"
+  echo "$id"
+}
+# Runs the program with arguments; checks its exit status; its output is in $work/out, err.
+expect() {
+  local want=$1 got=0; shift
+  "$work/cli/wendrix" "$@" >"$work/out" 2>"$work/err" || got=$?
+  [ "$got" = "$want" ] || { cat "$work/err" >&2; fail "wendrix $* ended with $got, not $want"; }
+}
+
+on_desktop() {
+  work=$1
+  local pid window
+  install_copy "$work/cli"
+  local probe shell
+  probe=$(start_client "Lifecycle Probe" "$work/probe.out")
+  shell=$(start_client "Program Manager" "$work/shell.out")
+
+  expect 0 --list
+  grep -qx 'Lifecycle Probe' "$work/out" || fail "--list does not name the probe: $(cat "$work/out")"
+  ! grep -qx 'Ketravo Wendrix' "$work/out" || fail "--list names the program itself"
+  expect 0 --list --json
+  grep -Eq "\{\"title\": \"Lifecycle Probe\", \"visible\": true, \"pid\": [0-9]+, \"program\": \"[^\"]*/wendrix_x11_client\"\}" \
+    "$work/out" || fail "--list --json: $(cat "$work/out")"
+
+  expect 0 --hide "lifecycle probe"
+  wait_until 50 unmapped "$probe" || fail "--hide left the window on the screen"
+  expect 0 --list --hidden
+  grep -qx 'Lifecycle Probe' "$work/out" || fail "--list --hidden does not name the hidden window"
+  expect 0 --unhide "Lifecycle Probe"
+  wait_until 50 mapped "$probe" || fail "--unhide did not show the window again"
+  expect 0 --raise "Lifecycle Probe"
+  wait_until 50 sh -c "xprop -root _NET_ACTIVE_WINDOW | grep -qi \"$(printf '0x%x' "$probe")\"" ||
+    fail "--raise did not make the window the active one"
+
+  expect 1 --hide "No Such Window" "Lifecycle Probe"
+  grep -qx 'wendrix: no window is titled "No Such Window"' "$work/err" || fail "--hide of a missing title: $(cat "$work/err")"
+  wait_until 50 unmapped "$probe" || fail "the title that was found was not hidden"
+  expect 0 --unhide "Lifecycle Probe"
+  expect 1 --hide "Program Manager"
+  grep -q 'hide it with --yes' "$work/err" || fail "--hide of Program Manager does not say why: $(cat "$work/err")"
+  mapped "$shell" || fail "Program Manager was hidden without --yes"
+  expect 0 --hide --yes "Program Manager"
+  wait_until 50 unmapped "$shell" || fail "--hide --yes did not hide Program Manager"
+  expect 2 --hide
+  expect 2 --list "a title"
+  echo "  --list, --json, --hidden, --hide [--yes], --unhide, --raise: statuses 0, 1 and 2 as documented"
+
+  # The AutoHide pass ends at once after its last hide: that hide reaches the server too.
+  expect 0 --unhide "Program Manager"
+  printf '[AutoHide]\r\nProgram1=Lifecycle Probe\r\n' >"$work/cli/wendrix.INI"
+  expect 0 /AutoHide
+  wait_until 50 unmapped "$probe" || fail "wendrix /autohide did not hide its one listed window"
+  expect 0 --unhide "Lifecycle Probe"
+
+  # The demo says in its caption that its desktop is pretend.
+  "$work/cli/wendrix" --demo >"$work/demo.log" 2>&1 &
+  pid=$!
+  wait_until 150 xdotool search --pid "$pid" --name '^Ketravo Wendrix - Demo \(a pretend desktop\)$' ||
+    { cat "$work/demo.log" >&2; fail "the demo's window does not say it shows a pretend desktop"; }
+  kill -TERM "$pid"
+  wait "$pid" || fail "the demo did not end cleanly on SIGTERM"
+
+  # Task Properties closed with Enter, then Alt+H opens the Help menu at once (Hide Task,
+  # enabled by the selection, has the same access key).
+  "$work/cli/wendrix" >"$work/keys.log" 2>&1 &
+  pid=$!
+  wait_until 150 xdotool search --pid "$pid" --name '^Ketravo Wendrix$' || fail "wendrix showed no window"
+  window=$(xdotool search --pid "$pid" --name '^Ketravo Wendrix$' | head -n 1)
+  # The program's shown windows besides its main window: a menu, a message box.
+  popups() { xdotool search --onlyvisible --class '^wendrix$' 2>/dev/null | grep -vx "$window" | wc -l; }
+  xdotool windowactivate --sync "$window"; sleep 0.3
+  xdotool key Down Up; sleep 0.3
+  xdotool key --clearmodifiers alt+v; sleep 0.3; xdotool key t
+  wait_until 50 xdotool search --onlyvisible --pid "$pid" --name '^Task Properties$' || fail "Task Properties did not open"
+  xdotool key Return; sleep 0.5
+  [ "$(popups)" -eq 0 ] || fail "Task Properties did not close on Enter"
+  xdotool key --clearmodifiers alt+h
+  wait_until 20 test "$(popups)" -gt 0 || fail "the first Alt+H after Task Properties did not open the Help menu"
+  xdotool key Escape; sleep 0.2; xdotool key Escape
+  kill -TERM "$pid"
+  wait "$pid" || fail "wendrix did not end cleanly"
+  echo "  after Task Properties, the first Alt+H opens the Help menu"
+
+  # SIGTERM and File > Exit write the same settings file, byte for byte.
+  local how
+  for how in exit term; do
+    install_copy "$work/$how"
+    printf '[Options]\r\nAlwaysOnTop=0\r\n' >"$work/$how/wendrix.INI"
+    "$work/$how/wendrix" >"$work/$how.log" 2>&1 &
+    pid=$!
+    wait_until 150 xdotool search --pid "$pid" --name '^Ketravo Wendrix$' || fail "wendrix showed no window"
+    window=$(xdotool search --pid "$pid" --name '^Ketravo Wendrix$' | head -n 1)
+    wait_until 50 mapped "$window"
+    sleep 0.3
+    if [ "$how" = exit ]; then
+      xdotool windowactivate --sync "$window" key --clearmodifiers alt+f; sleep 0.3
+      xdotool key --clearmodifiers x
+    else
+      kill -TERM "$pid"
+    fi
+    local status=0
+    wait "$pid" || status=$?
+    [ "$status" -eq 0 ] || { cat "$work/$how.log" >&2; fail "the $how end gave status $status"; }
+    clean_end "$work/$how.log" || { cat "$work/$how.log" >&2; fail "the $how end was not clean"; }
+  done
+  grep -q 'WinMain=' "$work/exit/wendrix.INI" || fail "File > Exit saved no window position"
+  cmp "$work/exit/wendrix.INI" "$work/term/wendrix.INI" ||
+    { diff <(cat -A "$work/exit/wendrix.INI") <(cat -A "$work/term/wendrix.INI") >&2; fail "SIGTERM saved otherwise than File > Exit"; }
+  echo "  SIGTERM saves the settings byte for byte as File > Exit does"
+}
+
+if [ "${1:-}" = --on-desktop ]; then
+  on_desktop "$2"
+  exit 0
+fi
+
+for tool in Xvfb xdotool xprop xwininfo; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (tools/packages/x11.txt)"
+done
+for f in "$program" "$client"; do [ -x "$f" ] || fail "$f is missing; build $build first"; done
+work=$(mktemp -d "${TMPDIR:-/tmp}/wendrix-lifecycle.XXXXXX")
+xvfb=
+cleanup() { [ -z "$xvfb" ] || kill -KILL "$xvfb" 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+
+# --- without any display ------------------------------------------------------------------
+echo "--- without a display"
+install_copy "$work/bare"
+# expected status, the stream that speaks (out or err), a pattern of its first line, arguments
+bare() {
+  local want=$1 stream=$2 pattern=$3 got=0; shift 3
+  (cd "$work/bare" && env -u DISPLAY -u WAYLAND_DISPLAY -u WENDRIX_BACKEND ./wendrix "$@") \
+    >"$work/out" 2>"$work/err" || got=$?
+  [ "$got" = "$want" ] || { cat "$work/err" >&2; fail "wendrix $* without a display ended with $got, not $want"; }
+  local speaks=$work/$stream silent=$work/err
+  [ "$stream" = err ] && silent=$work/out
+  head -n 1 "$speaks" | grep -Eq "$pattern" || fail "wendrix $*: '$(head -n 1 "$speaks")' is not /$pattern/"
+  if [ "$stream" = err ]; then
+    [ "$(wc -l <"$work/err")" -eq 1 ] || { cat "$work/err" >&2; fail "wendrix $* says more than one line"; }
+  fi
+  [ ! -s "$silent" ] || { cat "$silent" >&2; fail "wendrix $* also wrote to the other stream"; }
+  clean_end "$work/err" || fail "wendrix $* did not end cleanly"
+}
+bare 0 out '^Usage: wendrix ' --help
+bare 0 out '^Usage: wendrix ' -h
+bare 0 out '^wendrix 1\.30\.0$' --version
+bare 1 err '^wendrix: no display to open: DISPLAY is not set' --demo
+bare 1 err '^wendrix: no display to open: DISPLAY is not set'
+bare 1 err '^wendrix: no display to open: DISPLAY is not set' --list
+bare 1 err '^wendrix: cannot open the X display ":239"' -display :239
+bare 1 err '^wendrix: cannot open the X display ":239"' --demo -display :239
+bare 2 err '^wendrix: unknown option --bogus \(wendrix --help lists the options\)$' --bogus
+bare 0 out '^Calculator$' --demo --list
+grep -qx 'Notes (hidden)' < <(cd "$work/bare" && env -u DISPLAY ./wendrix --demo --list --hidden) ||
+  fail "--demo --list --hidden does not list the pretend desktop's hidden window"
+ls "$work/bare" | grep -qv '^wendrix$' && fail "a start without a display left files beside the program"
+# Every option that --help names stands in the man page's synopsis.
+synopsis=$(MANWIDTH=200 man -l "$root/packaging/linux/wendrix.1" 2>/dev/null | sed -n '/^SYNOPSIS/,/^DESCRIPTION/p')
+for option in $("$work/bare/wendrix" --help | grep -oE '(^|[ [|])(--?[a-z]+|/autohide)' | tr -d ' [|' | sort -u); do
+  grep -qiF -- "$option" <<<"$synopsis" || fail "the man page's synopsis lacks $option"
+done
+echo "  --help, -h, --version: 0; --demo, no DISPLAY, -display :239: 1; --bogus: 2; one line each"
+
+# --- the command line and SIGTERM on a virtual desktop ------------------------------------
+echo "--- on a virtual desktop"
+bash "$root/tests/desktop/x11-session.sh" -- bash "$0" --on-desktop "$work"
+
+# --- the display lost under the running program -------------------------------------------
+echo "--- the display lost, ten times"
+install_copy "$work/lost"
+for ((i = 1; i <= 10; i++)); do
+  rm -f "$work/displayfd" "$work/lost/wendrix.INI"
+  # Not a job of this shell: its killing is no news for the log. -noreset: the server would
+  # reset each time the polling xdotool leaves first, dropping the program's connection.
+  xvfb=$(sh -c 'Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$1" >/dev/null 2>&1 & echo $!' sh "$work/displayfd")
+  wait_until 100 test -s "$work/displayfd" || fail "Xvfb did not start"
+  display=:$(head -n 1 "$work/displayfd")
+  DISPLAY=$display "$work/lost/wendrix" >"$work/lost.log" 2>&1 &
+  pid=$!
+  wait_until 150 env DISPLAY="$display" xdotool search --pid "$pid" --name '^Ketravo Wendrix$' ||
+    { cat "$work/lost.log" >&2; fail "wendrix showed no window"; }
+  # The last geometry the program knows: a place of this round's own.
+  x=$((40 + 10 * i)) y=$((30 + 5 * i))
+  DISPLAY=$display xdotool search --pid "$pid" --name '^Ketravo Wendrix$' windowmove "$x" "$y"
+  sleep 0.4
+  signal=KILL
+  ((i % 2)) || signal=TERM
+  kill -"$signal" "$xvfb"
+  status=0
+  timeout 20 tail --pid="$pid" -f /dev/null || fail "round $i: wendrix did not end when its display went"
+  wait "$pid" || status=$?
+  timeout 10 tail --pid="$xvfb" -f /dev/null || true
+  xvfb=
+  [ "$status" -eq 1 ] || { cat "$work/lost.log" >&2; fail "round $i (SIGKILL/SIGTERM $signal): status $status, not 1"; }
+  clean_end "$work/lost.log" || { cat "$work/lost.log" >&2; fail "round $i: the end was not clean"; }
+  grep -q "^WinMain=$((x * 15)), $((y * 15)), " "$work/lost/wendrix.INI" ||
+    { cat "$work/lost/wendrix.INI" >&2; fail "round $i: the last position ($x, $y) was not saved"; }
+done
+ls "$work/lost" | grep -q '^core' && fail "a core file was left"
+echo "  status 1, a clean end and the last position saved, each time (SIGKILL and SIGTERM of Xvfb)"

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The GNOME backend on a private headless GNOME Shell (Wayland with XWayland) with the
+# program's Shell extension, run as an unprivileged test user: the backend's own tests, the
+# window-system contract and the real program's command line against real windows.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build=${BUILD_DIR:-$root/build/linux}
+tests=$build/tests/gnome/wendrix_gnome_tests
+[ -x "$tests" ] || { echo "62-gnome: $tests is missing (build with WENDRIX_GNOME=ON and WENDRIX_QT=ON)" >&2; exit 1; }
+copies=(--copy "$tests" --copy "$build/tests/gnome/wendrix_gnome_hider" --copy "$build/tests/desktop/wendrix_wayland_client" --copy "$build/tests/desktop/wendrix_x11_client")
+[ ! -x "$build/wendrix" ] || copies+=(--copy "$build/wendrix")
+bash "$root/tests/desktop/gnome-session.sh" "${copies[@]}" -- @BIN@/wendrix_gnome_tests "$@"
+# GNOME without the extension enabled: the program falls back to XWayland, says so in the one
+# line it says it everywhere, and says how to enable the extension.
+[ ! -x "$build/wendrix" ] || [ $# -gt 0 ] ||
+  bash "$root/tests/desktop/gnome-session.sh" --no-extension --copy "$build/wendrix" -- sh -c \
+    'out=$(@BIN@/wendrix --list 2>&1 >/dev/null); n=$(printf "%s\n" "$out" | grep -c "only its X11 (XWayland) windows are listed and hidden here"); if [ "$n" = 1 ] && printf "%s\n" "$out" | grep -q "gnome-extensions enable wendrix@ketravo"; then echo "62-gnome: without the extension: the XWayland line, and how to enable the extension"; else echo "62-gnome: without the extension, wendrix said:"; printf "%s\n" "$out"; exit 1; fi'
