@@ -28,7 +28,8 @@ void windowsExit(const char* procedure, const char* question, UINT plainFlags, F
 
 void SystemTaskbarForget() { taskbarHandle = 0; }
 
-Flag SystemTaskbarHide(Flag hide) {
+Flag SystemTaskbarHide(Flag hide, bool* told) {
+    if (told) *told = false;
     WENDRIX_TRAP("system", "SystemTaskbarHide", {
         if (hide) {
             // "" is a name that only an untitled window has; it is not "any name".
@@ -37,6 +38,7 @@ Flag SystemTaskbarHide(Flag hide) {
         }
         return SetWindowPos(taskbarHandle, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW) ? kTrue : kFalse;
     })
+    if (told) *told = true;  // the trap has reported the error
     return kFalse;
 }
 

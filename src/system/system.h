@@ -13,8 +13,8 @@ namespace wendrix {
 
 // Hides the taskbar (looking it up afresh and keeping its handle) or shows the one kept.
 // True when the desktop did it; false when it has no taskbar that can be hidden (or shown),
-// or an error was trapped.
-Flag SystemTaskbarHide(Flag hide);
+// or an error was trapped (then already told to the user, and *told is set when given).
+Flag SystemTaskbarHide(Flag hide, bool* told = nullptr);
 
 // Forgets the kept taskbar handle, as a new process starts without one (for tests).
 void SystemTaskbarForget();

@@ -6,6 +6,8 @@
 // is checked as that limit (see Limits).
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -351,6 +353,25 @@ public:
         keys("Return");
         return text;
     }
+    // The program's command line (--list, --hide ...), run to its end: what it printed.
+    std::string command(const std::string& args, int* status) {
+        const std::string line = "DISPLAY=" + std::string(testDisplay()) + " " + (dir_ / "wendrix").string() + " " + args;
+        FILE* pipe = popen(line.c_str(), "r");
+        std::string out;
+        if (!pipe) return out;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        const int rc = pclose(pipe);
+        *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        return out;
+    }
+    // Ends it as a session manager does; true when it ended with status 0.
+    bool terminate() {
+        kill(process_->pid(), SIGTERM);
+        int status = -1;
+        return waitExit(&status) && status == 0;
+    }
     bool quit() {
         focus();
         keys("alt+f x");
@@ -593,28 +614,87 @@ TEST_F(MatrixTest, TaskPropertiesNamesTheProgramFile) {
     }
 }
 
-// The main window's layout follows the size the window manager gives it: the list's white
-// area ends near the window's right edge.
+// The list's white area ends near the main window's right edge: the layout has followed the
+// window's real width.
+::testing::AssertionResult listFillsTheWindow(xcb_window_t window) {
+    std::vector<int> gap;
+    auto measure = [&] {
+        // The trimmed white area (the list) and the window's size: "W H PageW PageH +X +Y".
+        const std::string info = shell("import -window " + std::to_string(window) +
+                                       " png:- | convert - -fill black +opaque white -trim -format '%w %h %W %H %X %Y' info:");
+        std::istringstream in(info);
+        int w = 0, h = 0, pw = 0, ph = 0, x = 0, y = 0;
+        in >> w >> h >> pw >> ph >> x >> y;
+        gap = {pw - (x + w), w, pw};
+        return gap[2] > 0 && gap[1] > gap[2] / 2 && gap[0] >= 0 && gap[0] < 40;
+    };
+    if (eventually(measure, 5s)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the list, " << gap[1] << " px wide, ends " << gap[0]
+                                         << " px from the right of a " << gap[2] << " px window";
+}
+
+// The main window's layout follows the size the window manager gives it.
 TEST_F(MatrixTest, TheLayoutFollowsTheSizeTheWindowManagerGives) {
     const Limits l = limits();
     Wendrix program;
     ASSERT_TRUE(program.open(desk()));
     if (!l.retiles) shell("xdotool windowsize --sync " + std::to_string(program.window()) + " 640 420");
     std::this_thread::sleep_for(500ms);
-    auto listRightGap = [&] {
-        // The trimmed white area (the list) and the window's size: "WxH WxH+X+Y".
-        const std::string info = shell("import -window " + std::to_string(program.window()) +
-                                       " png:- | convert - -fill black +opaque white -trim -format '%w %h %W %H %X %Y' info:");
-        std::istringstream in(info);
-        int w = 0, h = 0, pw = 0, ph = 0, x = 0, y = 0;
-        in >> w >> h >> pw >> ph >> x >> y;
-        return std::vector<int>{pw - (x + w), w, pw};
-    };
-    std::vector<int> gap;
-    EXPECT_TRUE(eventually([&] {
-        gap = listRightGap();
-        return gap[2] > 0 && gap[1] > gap[2] / 2 && gap[0] >= 0 && gap[0] < 40;
-    }, 5s)) << "list " << gap[1] << " px wide ends " << gap[0] << " px from the right of a " << gap[2] << " px window";
+    EXPECT_TRUE(listFillsTheWindow(program.window()));
+}
+
+// The command line works on the same windows as the main window does.
+TEST_F(MatrixTest, TheCommandLineListsHidesUnhidesAndRaises) {
+    const Limits l = limits();
+    Wendrix program;
+    int status = -1;
+    std::istringstream listed(program.command("--list", &status));
+    EXPECT_EQ(status, 0);
+    std::multiset<std::string> titles;
+    for (std::string line; std::getline(listed, line);) titles.insert(line);
+    EXPECT_EQ(titles, desk().titledClients());
+
+    Task& t = task(kTerminal);
+    const auto before = desk().outer(t.window);
+    program.command(std::string("--hide '") + kTerminal + "'", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(eventually([&] { return !desk().managed(t.window) && !desk().x().viewable(t.window); }));
+    EXPECT_NE(program.command("--list --hidden", &status).find(std::string(kTerminal) + "\n"), std::string::npos);
+    program.command(std::string("--unhide '") + kTerminal + "'", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(eventually([&] { return desk().managed(t.window) && desk().x().viewable(t.window); }));
+    if (!l.retiles) {
+        EXPECT_TRUE(eventually([&] { return desk().outer(t.window) == before; }));
+    }
+
+    Task& elsewhere = task(kElsewhere);
+    const auto desktop = desk().desktopOf(elsewhere.window);
+    program.command(std::string("--raise '") + kElsewhere + "'", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(eventually([&] { return desk().x().activeWindow() == elsewhere.window; }));
+    if (desktop) {
+        EXPECT_EQ(desk().currentDesktop(), *desktop);
+    }
+    if (wmName() == "i3") shell("i3-msg 'workspace 1'");
+    else shell("wmctrl -s 0");
+    eventually([&] { return desk().currentDesktop() == 0; });
+}
+
+// SIGTERM, as a session manager sends it at log-out, saves the settings as File > Exit does.
+TEST_F(MatrixTest, SigtermSavesTheSettingsAsExitDoes) {
+    // Both from the same settings file, one ended with File > Exit, one with SIGTERM.
+    Wendrix program("[Options]\r\nAlwaysOnTop=0\r\n");
+    ASSERT_TRUE(program.open(desk()));
+    ASSERT_TRUE(program.quit());
+    const std::string start = program.ini();
+    ASSERT_TRUE(program.open(desk()));
+    ASSERT_TRUE(program.quit());
+    const std::string byExit = program.ini();
+    ASSERT_NE(byExit.find("WinMain="), std::string::npos) << byExit;
+    program.writeIni(start);
+    ASSERT_TRUE(program.open(desk()));
+    ASSERT_TRUE(program.terminate());
+    EXPECT_EQ(program.ini(), byExit);
 }
 
 // Fresh starts, each opening the main window whole and saving a size it can be laid out in.
@@ -631,6 +711,9 @@ TEST_F(MatrixTest, FreshStartsOpenCompleteAndSaveTheirSize) {
                                         " png:- | convert - -fuzz 4% -fill black +opaque white -format '%[fx:mean]' info:");
         const double share = std::atof(white.c_str());
         const auto titles = program.list();
+        // Laid out for the size it has, also when it opened at a saved one that the window
+        // manager did not give it (an i3 tile).
+        EXPECT_TRUE(listFillsTheWindow(program.window()));
         if (share > 0.15 && !titles.empty()) ++complete;
         else ADD_FAILURE() << "incomplete main window: white share " << share << ", " << titles.size() << " titles";
         ASSERT_TRUE(program.quit());

@@ -42,8 +42,31 @@ wine_env_start() {
                 >>"$dir/wineboot.log" 2>&1
         fi
     fi
+    wine_env_fonts
     # One wineserver for the whole session, started before the programs.
     wineserver -p >/dev/null 2>&1 || true
+}
+
+# Wine's own fonts (fonts-wine: Marlett for the caption buttons, MS Sans Serif, Tahoma ...)
+# in the prefix's Fonts folder, where this Wine finds them, and, for the glyphs they lack,
+# links to the system's fonts: DejaVu Sans (Hebrew, Arabic, Greek, Cyrillic ...) and Droid
+# Sans Fallback (Chinese, Japanese, Korean), as Windows links its own.
+wine_env_fonts() {
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    [ -f "$fonts/marlett.ttf" ] && return 0
+    mkdir -p "$fonts"
+    cp /usr/share/wine/fonts/*.ttf "$fonts/" 2>/dev/null || true
+    # A .reg file: the two links as one multi-string value (UTF-16 LE, hex).
+    local links face reg="$WINEPREFIX/fontlink.reg"
+    links=$(printf 'DejaVuSans.ttf,DejaVu Sans\0DroidSansFallbackFull.ttf,Droid Sans Fallback\0\0' |
+        iconv -f UTF-8 -t UTF-16LE | od -An -tx1 -v | tr -s ' \n' ',' | sed 's/^,//; s/,$//')
+    {
+        printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n'
+        for face in "MS Sans Serif" "Microsoft Sans Serif" "Tahoma"; do
+            printf '"%s"=hex(7):%s\r\n' "$face" "$links"
+        done
+    } >"$reg"
+    wine regedit /S "$reg" >/dev/null 2>&1
 }
 
 wine_run() {

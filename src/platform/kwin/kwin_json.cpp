@@ -3,29 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/os/wtf8.h"
+
 namespace wendrix::kwin {
 
 namespace {
 
 constexpr int kMaxDepth = 64;
-
-void appendUtf8(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 // Length of the valid UTF-8 sequence at text[i], or 0 when it is not one.
 size_t utf8Length(const std::string& text, size_t i) {
@@ -103,7 +87,7 @@ private:
             if (c != '\\') {
                 const size_t n = utf8Length(s_, i_);
                 if (n == 0) {
-                    appendUtf8(out, 0xFFFD);
+                    text::appendUtf8(out, 0xFFFD);
                     ++i_;
                 } else {
                     out.append(s_, i_, n);
@@ -138,7 +122,7 @@ private:
                 } else if (cp >= 0xD800 && cp <= 0xDFFF) {
                     cp = 0xFFFD;
                 }
-                appendUtf8(out, cp);
+                text::appendUtf8(out, static_cast<std::uint32_t>(cp));
                 break;
             }
             default: return false;

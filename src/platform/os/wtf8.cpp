@@ -35,7 +35,9 @@ Decoded decode(std::string_view s, size_t i) {
     return {};
 }
 
-void encode(std::uint32_t cp, std::string& out) {
+}  // namespace
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -52,8 +54,6 @@ void encode(std::uint32_t cp, std::string& out) {
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 }
-
-}  // namespace
 
 std::u16string toUtf16(std::string_view utf8) {
     std::u16string out;
@@ -84,10 +84,10 @@ std::string fromUtf16(std::u16string_view utf16) {
         const std::uint32_t unit = utf16[i];
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
             utf16[i + 1] <= 0xDFFF) {
-            encode(0x10000 + ((unit - 0xD800) << 10) + (utf16[i + 1] - 0xDC00u), out);
+            appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (utf16[i + 1] - 0xDC00u));
             ++i;
         } else {
-            encode(unit, out);  // a lone half: its own three bytes
+            appendUtf8(out, unit);  // a lone half: its own three bytes
         }
     }
     return out;

@@ -9,6 +9,7 @@
 // Bytes that are not UTF-8 (nor such a half) each become U+FFFD, the replacement character.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ namespace wendrix::text {
 
 std::u16string toUtf16(std::string_view utf8);
 std::string fromUtf16(std::u16string_view utf16);
+
+// Appends the UTF-8 bytes of the code point (a surrogate half as its own three bytes).
+void appendUtf8(std::string& out, std::uint32_t cp);
 
 // The longest start of `utf8` no longer than `maxBytes` that does not cut a character.
 size_t characterBoundary(std::string_view utf8, size_t maxBytes);

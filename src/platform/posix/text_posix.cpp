@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/os/text.h"
+#include "platform/os/wtf8.h"
 
 namespace wendrix::text {
 namespace {
@@ -61,20 +62,8 @@ std::uint32_t decode(std::string_view s, size_t& i) {
 void encode(std::uint32_t cp, std::string& out) {
     if (cp & 0x80000000u) {
         out.push_back(static_cast<char>(cp & 0xFF));
-    } else if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        appendUtf8(out, cp);
     }
 }
 

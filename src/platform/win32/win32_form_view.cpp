@@ -175,7 +175,15 @@ void Win32Toolkit::State::placeControl(ControlWindow& cw) {
         const int dropDown = static_cast<const ComboBox&>(c).windowHeightPixels();
         height = dropDown > 0 ? dropDown : height + 160;
     }
-    MoveWindow(cw.hwnd, px(c.left()), py(c.top()), px(c.width()), height, TRUE);
+    int width = px(c.width());
+    int left = px(c.left());
+    if (c.kind() == Control::Kind::Label) {
+        const int wanted = labelWidthPixels(cw, width);
+        // A right-aligned label grows to the left, keeping its right edge.
+        if (static_cast<const Label&>(c).alignment() == Label::Alignment::Right) left -= wanted - width;
+        width = wanted;
+    }
+    MoveWindow(cw.hwnd, left, py(c.top()), width, height, TRUE);
 }
 
 void Win32Toolkit::State::scheduleRefill(ControlWindow& cw) {
@@ -335,6 +343,93 @@ void Win32Toolkit::State::syncFocus(FormWindow& fw) {
 }
 
 // ---------------------------------------------------------------------------------------
+namespace {
+
+int CALLBACK noteFontFamily(const LOGFONTW*, const TEXTMETRICW*, ::DWORD, ::LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+bool fontInstalled(const wchar_t* face) {
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
+    bool found = false;
+    HDC dc = GetDC(nullptr);
+    EnumFontFamiliesExW(dc, &wanted, noteFontFamily, reinterpret_cast<::LPARAM>(&found), 0);
+    ReleaseDC(nullptr, dc);
+    return found;
+}
+
+}  // namespace
+
+// "MS Sans Serif" 8.25 point, regular and bold: the forms' fonts. Where the system has it,
+// its scalable twin "Microsoft Sans Serif" (the same design and metrics), so that text is
+// sharp at any DPI and not a bitmap font's nearest size.
+void Win32Toolkit::State::makeFonts() {
+    static const wchar_t* const face =
+        fontInstalled(L"Microsoft Sans Serif") ? L"Microsoft Sans Serif" : L"MS Sans Serif";
+    auto font = [&](int weight) {
+        return CreateFontW(-MulDiv(825, dpi, 7200), 0, 0, 0, weight, FALSE, FALSE, FALSE,
+                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                           DEFAULT_PITCH | FF_SWISS, face);
+    };
+    if (normalFont) DeleteObject(normalFont);
+    if (boldFont) DeleteObject(boldFont);
+    normalFont = font(FW_NORMAL);
+    boldFont = font(FW_BOLD);
+}
+
+int Win32Toolkit::State::labelWidthPixels(const ControlWindow& cw, int designPixels) const {
+    const auto& label = static_cast<const Label&>(*cw.control);
+    const std::wstring text = wide(label.caption());
+    if (text.empty() || text.find_first_of(L"\r\n") != std::wstring::npos) return designPixels;
+    HDC dc = GetDC(cw.hwnd);
+    HGDIOBJ old = SelectObject(dc, label.bold() ? boldFont : normalFont);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    ::RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(dc, old);
+    ReleaseDC(cw.hwnd, dc);
+    // Only a label of one line (its box holds no second one) grows; a taller one wraps.
+    if (py(label.height()) >= 2 * metrics.tmHeight) return designPixels;
+    return std::max(designPixels, static_cast<int>(r.right) + 1);
+}
+
+void Win32Toolkit::State::onDpiChanged(FormWindow& fw, int newDpi, const ::RECT& suggested) {
+    if (newDpi <= 0) return;
+    const bool changed = newDpi != dpi;
+    dpi = newDpi;
+    if (changed) makeFonts();
+    ++fw.applying;
+    SetWindowPos(fw.hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    --fw.applying;
+    for (auto& [form, other] : forms) {
+        if (other->destroying) continue;
+        // The frame's share of the outer size, in twips, at the new scale.
+        ::RECT outer{}, client{};
+        GetWindowRect(other->hwnd, &outer);
+        GetClientRect(other->hwnd, &client);
+        other->form->setFrame(tw((outer.right - outer.left) - client.right),
+                              tw((outer.bottom - outer.top) - client.bottom));
+        for (auto& [control, cw] : other->controls) {
+            applyControlLook(*cw);
+            placeControl(*cw);
+            if (control->kind() == Control::Kind::ListBox) {
+                const auto height = SendMessageW(cw->hwnd, LB_GETITEMHEIGHT, 0, 0);
+                if (height > 0) static_cast<ListBox&>(*cw->control).setItemHeightPixels(static_cast<int>(height));
+            }
+            InvalidateRect(cw->hwnd, nullptr, TRUE);
+        }
+        if (other.get() != &fw) syncFormGeometry(*other);
+        InvalidateRect(other->hwnd, nullptr, TRUE);
+    }
+    // The model learns the window's new place and size in twips, and lays its controls out.
+    reportGeometry(fw);
+}
+
 void Win32Toolkit::State::reportGeometry(FormWindow& fw) {
     if (fw.applying || fw.destroying || !fw.shown) return;
     Form& form = *fw.form;
@@ -344,8 +439,8 @@ void Win32Toolkit::State::reportGeometry(FormWindow& fw) {
     if (state != Form::State::Minimized) {
         ::RECT r{};
         GetWindowRect(fw.hwnd, &r);
-        form.userMove(r.left * twipsPerPixelX, r.top * twipsPerPixelY);
-        form.userResize((r.right - r.left) * twipsPerPixelX, (r.bottom - r.top) * twipsPerPixelY);
+        form.userMove(tw(r.left), tw(r.top));
+        form.userResize(tw(r.right - r.left), tw(r.bottom - r.top));
     }
     if (!fw.destroying && form.windowState() != state) form.setWindowState(state);
 }
@@ -583,6 +678,9 @@ namespace win32 {
     case WM_DRAWITEM:
         if (state.onDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
         break;
+    case WM_DPICHANGED:
+        state.onDpiChanged(*fw, HIWORD(wParam), *reinterpret_cast<const ::RECT*>(lParam));
+        return 0;
     case WM_SETCURSOR:
         if (state.pointer == kPointerHourglass) {
             SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
@@ -616,8 +714,8 @@ namespace win32 {
         const int button = msg == WM_LBUTTONUP ? 1 : msg == WM_RBUTTONUP ? 2 : 4;
         const int shift = ((wParam & MK_SHIFT) ? 1 : 0) | ((wParam & MK_CONTROL) ? 2 : 0) |
                           (GetKeyState(VK_MENU) < 0 ? 4 : 0);
-        list.userMouseUp(button, shift, double(GET_X_LPARAM(lParam)) * g_state->twipsPerPixelX,
-                         double(GET_Y_LPARAM(lParam)) * g_state->twipsPerPixelY);
+        list.userMouseUp(button, shift, double(GET_X_LPARAM(lParam)) * 1440 / g_state->dpi,
+                         double(GET_Y_LPARAM(lParam)) * 1440 / g_state->dpi);
         return result;
     }
     case WM_VSCROLL:

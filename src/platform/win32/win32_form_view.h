@@ -86,7 +86,8 @@ struct Win32Toolkit::State {
     HFONT boldFont = nullptr;
     HICON programIcon = nullptr;
     int pointer = 0;
-    int twipsPerPixelX = 15, twipsPerPixelY = 15;
+    // The dots per inch the forms are laid out at: the monitor's, followed when it changes.
+    int dpi = 96;
     int nextSerial = 1;
     UINT nextMenuId = kFirstMenuId;
 
@@ -106,8 +107,16 @@ struct Win32Toolkit::State {
         return it == fw->controls.end() ? nullptr : it->second.get();
     }
 
-    int px(int twips) const { return twips / twipsPerPixelX; }
-    int py(int twips) const { return twips / twipsPerPixelY; }
+    // Twips to pixels and back at the real scale, 1440 twips to the inch.
+    int px(int twips) const { return MulDiv(twips, dpi, 1440); }
+    int py(int twips) const { return MulDiv(twips, dpi, 1440); }
+    int tw(int pixels) const { return MulDiv(pixels, 1440, dpi); }
+    // The forms' fonts at the current DPI.
+    void makeFonts();
+    // The monitor's DPI changed under a form: everything is laid out again at the new one.
+    void onDpiChanged(FormWindow& fw, int newDpi, const ::RECT& suggested);
+    // A label never cuts its one line of text: its native width grows to the text's.
+    int labelWidthPixels(const ControlWindow& cw, int designPixels) const;
 
     // --- building ---------------------------------------------------------------------
     void buildMenus(FormWindow& fw);

@@ -20,21 +20,13 @@ Win32Toolkit::Win32Toolkit() : state_(std::make_unique<State>()) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
 
+    // The system's DPI (the manifest makes the program aware of it): forms are laid out at it,
+    // 1440 / dpi twips to the pixel, and follow each change of it.
     HDC screenDc = GetDC(nullptr);
-    const int dpiX = GetDeviceCaps(screenDc, LOGPIXELSX);
-    const int dpiY = GetDeviceCaps(screenDc, LOGPIXELSY);
+    const int dpi = GetDeviceCaps(screenDc, LOGPIXELSY);
     ReleaseDC(nullptr, screenDc);
-    state_->twipsPerPixelX = dpiX > 0 ? 1440 / dpiX : 15;
-    state_->twipsPerPixelY = dpiY > 0 ? 1440 / dpiY : 15;
-
-    // "MS Sans Serif" 8.25 point, regular and bold: the forms' fonts.
-    auto font = [&](int weight) {
-        return CreateFontW(-MulDiv(8, dpiY > 0 ? dpiY : 96, 72), 0, 0, 0, weight, FALSE, FALSE,
-                           FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
-    };
-    state_->normalFont = font(FW_NORMAL);
-    state_->boldFont = font(FW_BOLD);
+    state_->dpi = dpi > 0 ? dpi : 96;
+    state_->makeFonts();
     state_->programIcon = LoadIconW(instance(), MAKEINTRESOURCEW(kProgramIcon));
 
     WNDCLASSW formClass{};
@@ -100,8 +92,8 @@ HWND Win32Toolkit::createWindow(Form& form) {
     ::RECT outer{}, client{};
     GetWindowRect(hwnd, &outer);
     GetClientRect(hwnd, &client);
-    form.setFrame(((outer.right - outer.left) - client.right) * state_->twipsPerPixelX,
-                  ((outer.bottom - outer.top) - client.bottom) * state_->twipsPerPixelY);
+    form.setFrame(state_->tw((outer.right - outer.left) - client.right),
+                  state_->tw((outer.bottom - outer.top) - client.bottom));
     fw.createdWidth = form.width();
     fw.createdHeight = form.height();
     if (form.picture()) fw.background = makeDib(*form.picture());
@@ -142,10 +134,10 @@ void Win32Toolkit::showWindow(Form& form) {
         if (!owner) owner = GetActiveWindow();
         ::RECT around{};
         if (owner && owner != fw->hwnd && GetWindowRect(owner, &around)) {
-            const int ownerLeft = around.left * state_->twipsPerPixelX;
-            const int ownerTop = around.top * state_->twipsPerPixelY;
-            const int ownerWidth = (around.right - around.left) * state_->twipsPerPixelX;
-            const int ownerHeight = (around.bottom - around.top) * state_->twipsPerPixelY;
+            const int ownerLeft = state_->tw(around.left);
+            const int ownerTop = state_->tw(around.top);
+            const int ownerWidth = state_->tw(around.right - around.left);
+            const int ownerHeight = state_->tw(around.bottom - around.top);
             form.move(ownerLeft + (ownerWidth - form.width()) / 2,
                       ownerTop + (ownerHeight - form.height()) / 2, form.width(), form.height());
         }
@@ -231,6 +223,7 @@ void Win32Toolkit::controlChanged(Control& control, Prop what) {
                                          ? static_cast<Label&>(control).caption()
                                          : static_cast<CommandButton&>(control).caption();
         SetWindowTextW(cw->hwnd, wide(caption).c_str());
+        if (control.kind() == Control::Kind::Label) state_->placeControl(*cw);  // fits its text
         if (control.kind() == Control::Kind::Label && static_cast<Label&>(control).transparent()) {
             // The old text goes only when the background under the label is drawn again.
             ::RECT r{};
@@ -414,10 +407,11 @@ std::string Win32Toolkit::clipboardText() {
 
 ScreenInfo Win32Toolkit::screen() {
     ScreenInfo s;
-    s.twipsPerPixelX = state_->twipsPerPixelX;
-    s.twipsPerPixelY = state_->twipsPerPixelY;
-    s.widthTwips = GetSystemMetrics(SM_CXSCREEN) * s.twipsPerPixelX;
-    s.heightTwips = GetSystemMetrics(SM_CYSCREEN) * s.twipsPerPixelY;
+    // Whole twips to the pixel for the model's own sums (8 at 192 dpi, where it is 7.5);
+    // the renderer itself converts at the exact scale.
+    s.twipsPerPixelX = s.twipsPerPixelY = (1440 + state_->dpi / 2) / state_->dpi;
+    s.widthTwips = state_->tw(GetSystemMetrics(SM_CXSCREEN));
+    s.heightTwips = state_->tw(GetSystemMetrics(SM_CYSCREEN));
     return s;
 }
 

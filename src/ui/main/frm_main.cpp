@@ -234,10 +234,13 @@ void FrmMain::copyTaskList() {
 void FrmMain::hideTaskbarClick() {
     const bool hide = !taskbarFlag_;
     // A desktop that offers no way to hide its taskbar says so, and the item stays as it was:
-    // no success is reported for a failure.
-    if (!SystemTaskbarHide(hide ? kTrue : kFalse)) {
-        MsgBox(hide ? "The taskbar could not be hidden." : "The taskbar could not be shown.",
-               MB_ICONWARNING | MB_OK, App().title);
+    // no success is reported for a failure. A failure already told (the desktop's own reason)
+    // is told once.
+    bool told = false;
+    if (!SystemTaskbarHide(hide ? kTrue : kFalse, &told)) {
+        if (!told)
+            MsgBox(hide ? "The taskbar could not be hidden." : "The taskbar could not be shown.",
+                   MB_ICONWARNING | MB_OK, App().title);
         return;
     }
     mnuEditHideTaskbar.setCaption(hide ? "Show &Taskbar" : "Hide &Taskbar");

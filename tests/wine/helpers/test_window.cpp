@@ -4,6 +4,8 @@
 // start-up information), until closed.
 #include <windows.h>
 
+#include <string>
+
 namespace {
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -25,6 +27,13 @@ const wchar_t* titleOfCommandLine() {
     return p;
 }
 
+// A title the command line quoted as a whole ("a b") is the text between the quotes.
+std::wstring unquoted(const wchar_t* text) {
+    std::wstring s = text;
+    if (s.size() >= 2 && s.front() == L'"' && s.back() == L'"') return s.substr(1, s.size() - 2);
+    return s;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
@@ -33,7 +42,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     wc.hInstance = instance;
     wc.lpszClassName = L"WendrixTestWindow";
     RegisterClassW(&wc);
-    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, titleOfCommandLine(), WS_OVERLAPPEDWINDOW, 40,
+    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, unquoted(titleOfCommandLine()).c_str(), WS_OVERLAPPEDWINDOW, 40,
                                 40, 240, 120, nullptr, nullptr, instance, nullptr);
     if (!hwnd) return 1;
     ShowWindow(hwnd, show);
