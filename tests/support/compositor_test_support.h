@@ -1,0 +1,87 @@
+// What the tests on the private headless Wayland desktops (KWin, GNOME Shell) share: programs
+// run for a test, waiting, our test clients and one walk of the windows as the task list makes it.
+// Each desktop's own support (tests/kwin, tests/gnome) adds what differs.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/winsys/window_system.h"
+
+namespace wendrix::compositortest {
+
+using namespace std::chrono_literals;
+
+// True when the variable flagVariable is "1" and there is a Wayland display: inside the test
+// desktop that sets it, and nowhere else.
+bool inTestDesktop(const char* flagVariable);
+// A program of the folder named by the variable binVariable (copied there by the suite).
+std::string binary(const char* binVariable, const std::string& name);
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s);
+
+// A program run for a test: killed and reaped at the end of the test unless it ended.
+class Process {
+public:
+    explicit Process(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {});
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+    std::string readLine(std::chrono::milliseconds timeout = 15s);
+    std::string readAll(std::chrono::milliseconds timeout = 30s);
+    bool running();
+    bool waitExit(std::chrono::milliseconds timeout, int* status = nullptr);
+    void kill(int signal);
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    bool reaped_ = false;
+    int status_ = -1;
+    std::string buffered_;
+};
+
+// Our Qt 6 Wayland client (the program at `program`) with windows of these titles (bytes, as Qt
+// reads them as UTF-8).
+std::unique_ptr<Process> waylandClientAt(const std::string& program, const std::vector<std::string>& titles);
+// Our X client on XWayland (the program at `program`) with windows of these titles
+// (_NET_WM_NAME, UTF-8).
+std::unique_ptr<Process> xwaylandClientAt(const std::string& program, const std::vector<std::string>& titles);
+
+// What a desktop backend (a fresh one of its own) shows of the windows of this title now.
+template <class Desktop>
+auto windowsTitledOn(const std::string& title) {
+    Desktop probe;
+    decltype(probe.windows()) out;
+    for (const auto& w : probe.windows()) {
+        if (w.title == title) out.push_back(w);
+    }
+    return out;
+}
+// The one window of this title, if there is exactly one.
+template <class Desktop>
+auto windowTitledOn(const std::string& title) {
+    auto all = windowsTitledOn<Desktop>(title);
+    using Window = typename decltype(all)::value_type;
+    if (all.size() != 1) return std::optional<Window>{};
+    return std::optional<Window>{all.front()};
+}
+
+// One walk of the top-level windows as the task list makes it.
+struct Walked {
+    HWND hwnd;
+    std::string title;
+    bool visible;
+};
+std::vector<Walked> walk(WindowSystem& ws);
+int countTitled(const std::vector<Walked>& walked, const std::string& title, bool visible);
+
+}  // namespace wendrix::compositortest
