@@ -129,7 +129,12 @@ on_desktop() {
     wait_until 150 xdotool search --pid "$pid" --name '^Ketravo Wendrix$' || fail "wendrix showed no window"
     window=$(xdotool search --pid "$pid" --name '^Ketravo Wendrix$' | head -n 1)
     wait_until 50 mapped "$window"
-    sleep 0.3
+    # The same window state for both ends: a move once the window manager has framed the
+    # window, so that both saves see the frame (a save right after the start may come before
+    # the toolkit has learnt the frame's size).
+    wait_until 50 sh -c "xprop -id $window _NET_FRAME_EXTENTS | grep -q ="
+    xdotool windowmove --sync "$window" 120 90
+    sleep 0.5
     if [ "$how" = exit ]; then
       xdotool windowactivate --sync "$window" key --clearmodifiers alt+f; sleep 0.3
       xdotool key --clearmodifiers x
