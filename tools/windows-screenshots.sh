@@ -38,14 +38,34 @@ cp "$BUILD/src/app/win32/Wendrix.exe" "$SHOTS/"
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Shots /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Shots /d 1024x768 /f >/dev/null 2>&1
 
-# Ends the prefix's programs and server; its end may signal this script, which goes on.
+# The prefix's programs started here (waited for by pid: a bare `wait` would also wait for
+# the private Xvfb, which never ends).
+wine_pids=()
+start() { "$@" >>"$SHOTS/wine.log" 2>&1 & wine_pids+=($!); }
+
+# Ends the prefix's programs and its server, and waits until the server has really gone: a
+# value changed in the registry is read only by a server started after that.
 restart_wine() {
     trap '' INT TERM HUP
     wineserver -k >/dev/null 2>&1 || true
-    wait 2>/dev/null || true
-    wineserver -p >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+    local pid
+    for pid in "${wine_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    wine_pids=()
     trap 'exit 130' INT TERM HUP
 }
+
+# The glyphs of other scripts: the files the prefix's font links name, in its Fonts folder,
+# where this Wine looks for them (DejaVu Sans: Hebrew ...; Droid Sans Fallback: Japanese ...).
+for font in /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf \
+    /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf; do
+    [ -f "$font" ] && cp -n "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+done
+# Wine draws the forms' "MS Sans Serif" with DejaVu Sans here, so the link that brings the
+# Japanese glyphs must hang on that face too.
+wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+    /v 'DejaVu Sans' /t REG_MULTI_SZ /d 'DroidSansFallbackFull.ttf,Droid Sans Fallback' /f \
+    >/dev/null 2>&1
 
 set_dpi() {
     local hex
@@ -70,13 +90,14 @@ shoot() {  # TITLE FILE
 
 for dpi in 96 144; do
     set_dpi "$dpi"
-    wine notepad >"$SHOTS/wine.log" 2>&1 &
+    : >"$SHOTS/wine.log"
+    start wine notepad
     sleep 2
     for title in "Ärger – 日本語.txt - Notepad" "שלום עולם" "Café au lait"; do
-        wine "$helper" "$title" >>"$SHOTS/wine.log" 2>&1 &
+        start wine "$helper" "$title"
     done
     sleep 1
-    wine "$SHOTS/Wendrix.exe" >>"$SHOTS/wine.log" 2>&1 &
+    start wine "$SHOTS/Wendrix.exe"
     shoot "Ketravo Wendrix" "$OUT/windows-main-${dpi}dpi.png"
     wine "$tool" keys "Ketravo Wendrix" oa
     shoot "AutoHide Setup" "$OUT/windows-autohide-${dpi}dpi.png"
