@@ -19,7 +19,6 @@ using gnome::Window;
 namespace {
 
 // A walk that has not reached its end within this time answers from the Shell again.
-constexpr auto kWalkLifetime = std::chrono::seconds(1);
 // GetDesktopWindow's handle: below every window handle we give out.
 constexpr HWND kDesktopHandle = 0x00000100;
 
@@ -89,15 +88,7 @@ std::vector<Window> GnomeDesktop::entries() {
     return above;
 }
 
-const Window* GnomeDesktop::cached(HWND hwnd) {
-    if (!walkLive_) return nullptr;
-    if (std::chrono::steady_clock::now() - walkTaken_ > kWalkLifetime) {
-        walkLive_ = false;
-        return nullptr;
-    }
-    auto it = walkIndex_.find(hwnd);
-    return it == walkIndex_.end() ? nullptr : &walk_[it->second];
-}
+const Window* GnomeDesktop::cached(HWND hwnd) { return walk_.find(hwnd); }
 
 std::optional<Window> GnomeDesktop::fresh(HWND hwnd) {
     if (!hwnd || !ids_.count(hwnd)) return std::nullopt;
@@ -121,23 +112,9 @@ std::optional<Window> GnomeDesktop::resolve(HWND hwnd) {
 
 HWND GnomeDesktop::GetWindow(HWND hwnd, UINT cmd) {
     if (cmd == GW_CHILD && hwnd == kDesktopHandle) cmd = GW_HWNDFIRST;
-    if (cmd == GW_HWNDFIRST || cmd == GW_HWNDLAST) {
-        walk_ = entries();
-        walkIndex_.clear();
-        for (size_t i = 0; i < walk_.size(); ++i) walkIndex_.emplace(walk_[i].handle, i);
-        walkLive_ = true;
-        walkTaken_ = std::chrono::steady_clock::now();
-        if (walk_.empty()) return 0;
-        return cmd == GW_HWNDFIRST ? walk_.front().handle : walk_.back().handle;
-    }
+    if (cmd == GW_HWNDFIRST || cmd == GW_HWNDLAST) return walk_.start(entries(), cmd);
     if (cmd != GW_HWNDNEXT && cmd != GW_HWNDPREV) return 0;
-    auto it = walkIndex_.find(hwnd);
-    if (it == walkIndex_.end()) return 0;
-    const size_t i = it->second;
-    if (cmd == GW_HWNDPREV) return i > 0 ? walk_[i - 1].handle : 0;
-    if (i + 1 < walk_.size()) return walk_[i + 1].handle;
-    walkLive_ = false;  // the walk is over: later calls see the desktop as it is then
-    return 0;
+    return walk_.step(hwnd, cmd);
 }
 
 int GnomeDesktop::GetWindowTextLengthA(HWND hwnd) {
@@ -158,10 +135,7 @@ int GnomeDesktop::GetWindowTextA(HWND hwnd, char* buffer, int maxCount) {
     } else if (const auto f = fresh(hwnd)) {
         title = f->title;
     }
-    const size_t n = std::min(title.size(), static_cast<size_t>(maxCount - 1));
-    std::memcpy(buffer, title.data(), n);
-    buffer[n] = '\0';
-    return static_cast<int>(n);
+    return copyWindowTitle(title, buffer, maxCount);
 }
 
 BOOL GnomeDesktop::IsWindowVisible(HWND hwnd) {
@@ -199,7 +173,7 @@ BOOL GnomeDesktop::ShowWindow(HWND hwnd, int cmdShow) {
     }
     const auto id = idOf(hwnd);
     if (!id) return 0;
-    walkLive_ = false;
+    walk_.invalidate();
     if (cmdShow == SW_HIDE) {
         const gnome::HideResult r = shell_->hide(*id);
         if (!r.found) return 0;
@@ -215,7 +189,7 @@ BOOL GnomeDesktop::ShowWindow(HWND hwnd, int cmdShow) {
 
 BOOL GnomeDesktop::BringWindowToTop(HWND hwnd) {
     if (!hwnd) return 0;
-    walkLive_ = false;
+    walk_.invalidate();
     if (own_.count(hwnd)) {
         const auto w = resolve(hwnd);
         return w && shell_->activate(w->id) ? 1 : 0;
@@ -230,7 +204,7 @@ BOOL GnomeDesktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int c
     const bool ownWindow = own_.count(hwnd) != 0;
     std::optional<Window> target = resolve(hwnd);
     if (!target && !ownWindow) return 0;
-    walkLive_ = false;
+    walk_.invalidate();
     if (!(flags & SWP_NOZORDER)) {
         if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
             const bool above = insertAfter == HWND_TOPMOST;
@@ -347,7 +321,7 @@ LRESULT GnomeDesktop::SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
     const bool close = msg == WM_CLOSE || (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE);
     if (close) {
         if (const auto id = idOf(hwnd)) {
-            walkLive_ = false;
+            walk_.invalidate();
             shell_->close(*id);
         }
     }

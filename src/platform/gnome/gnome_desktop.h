@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/gnome/gnome_shell.h"
+#include "platform/winsys/walk_snapshot.h"
 #include "platform/winsys/window_system.h"
 
 namespace wendrix {
@@ -94,10 +95,7 @@ private:
     std::map<HWND, OwnWindow> own_;
     HWND nextOwn_ = 0x20000001;
 
-    std::vector<gnome::Window> walk_;
-    std::map<HWND, size_t> walkIndex_;
-    bool walkLive_ = false;
-    std::chrono::steady_clock::time_point walkTaken_;
+    WalkSnapshot<gnome::Window> walk_{std::chrono::seconds(1)};
 };
 
 std::shared_ptr<WindowSystem> makeGnomeDesktop();

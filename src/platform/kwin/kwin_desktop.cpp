@@ -26,7 +26,6 @@ using kwin::Window;
 namespace {
 
 // A walk that has not reached its end within this time answers from KWin again.
-constexpr auto kWalkLifetime = std::chrono::seconds(1);
 // GetDesktopWindow's handle: below every window handle we give out.
 constexpr HWND kDesktopHandle = 0x00000100;
 
@@ -162,15 +161,7 @@ std::vector<Window> KWinDesktop::entries() {
     return above;
 }
 
-const Window* KWinDesktop::cached(HWND hwnd) {
-    if (!walkLive_) return nullptr;
-    if (std::chrono::steady_clock::now() - walkTaken_ > kWalkLifetime) {
-        walkLive_ = false;
-        return nullptr;
-    }
-    auto it = walkIndex_.find(hwnd);
-    return it == walkIndex_.end() ? nullptr : &walk_[it->second];
-}
+const Window* KWinDesktop::cached(HWND hwnd) { return walk_.find(hwnd); }
 
 std::optional<Window> KWinDesktop::fresh(HWND hwnd) {
     if (!hwnd || !ids_.count(hwnd)) return std::nullopt;
@@ -195,7 +186,7 @@ std::optional<Window> KWinDesktop::resolve(HWND hwnd) {
 bool KWinDesktop::act(const std::string& op, HWND hwnd, const std::string& data) {
     const std::string id = idOf(hwnd);
     if (id.empty()) return false;
-    walkLive_ = false;
+    walk_.invalidate();
     kwin::Request request;
     request.op = op;
     request.id = id;
@@ -208,23 +199,9 @@ bool KWinDesktop::act(const std::string& op, HWND hwnd, const std::string& data)
 HWND KWinDesktop::GetWindow(HWND hwnd, UINT cmd) {
     // The desktop window's first child is the topmost top-level window.
     if (cmd == GW_CHILD && hwnd == kDesktopHandle) cmd = GW_HWNDFIRST;
-    if (cmd == GW_HWNDFIRST || cmd == GW_HWNDLAST) {
-        walk_ = entries();
-        walkIndex_.clear();
-        for (size_t i = 0; i < walk_.size(); ++i) walkIndex_.emplace(walk_[i].handle, i);
-        walkLive_ = true;
-        walkTaken_ = std::chrono::steady_clock::now();
-        if (walk_.empty()) return 0;
-        return cmd == GW_HWNDFIRST ? walk_.front().handle : walk_.back().handle;
-    }
+    if (cmd == GW_HWNDFIRST || cmd == GW_HWNDLAST) return walk_.start(entries(), cmd);
     if (cmd != GW_HWNDNEXT && cmd != GW_HWNDPREV) return 0;
-    auto it = walkIndex_.find(hwnd);
-    if (it == walkIndex_.end()) return 0;
-    const size_t i = it->second;
-    if (cmd == GW_HWNDPREV) return i > 0 ? walk_[i - 1].handle : 0;
-    if (i + 1 < walk_.size()) return walk_[i + 1].handle;
-    walkLive_ = false;  // the walk is over: later calls see the desktop as it is then
-    return 0;
+    return walk_.step(hwnd, cmd);
 }
 
 int KWinDesktop::GetWindowTextLengthA(HWND hwnd) {
@@ -245,10 +222,7 @@ int KWinDesktop::GetWindowTextA(HWND hwnd, char* buffer, int maxCount) {
     } else if (const auto f = fresh(hwnd)) {
         title = f->title;
     }
-    const size_t n = std::min(title.size(), static_cast<size_t>(maxCount - 1));
-    std::memcpy(buffer, title.data(), n);
-    buffer[n] = '\0';
-    return static_cast<int>(n);
+    return copyWindowTitle(title, buffer, maxCount);
 }
 
 BOOL KWinDesktop::IsWindowVisible(HWND hwnd) {
@@ -292,7 +266,7 @@ BOOL KWinDesktop::ShowWindow(HWND hwnd, int cmdShow) {
     }
     const std::string id = idOf(hwnd);
     if (id.empty()) return 0;
-    walkLive_ = false;
+    walk_.invalidate();
     kwin::Request request;
     request.id = id;
     if (cmdShow == SW_HIDE) {
@@ -370,7 +344,7 @@ BOOL KWinDesktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx
                                ",\"caption\":" + kwin::quoteJson(own_[hwnd].caption) +
                                ",\"above\":" + (above ? "true" : "false") + "}";
                 request.linger = true;
-                walkLive_ = false;
+                walk_.invalidate();
                 bus_->call(request);
             } else {
                 act("above", hwnd, std::string("{\"above\":") + (above ? "true" : "false") + "}");

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/winsys/walk_snapshot.h"
 #include "platform/winsys/window_system.h"
 
 namespace wendrix {
@@ -112,10 +113,7 @@ private:
     std::map<HWND, OwnWindow> own_;
     HWND nextOwn_ = 0x20000001;
 
-    std::vector<kwin::Window> walk_;
-    std::map<HWND, size_t> walkIndex_;
-    bool walkLive_ = false;
-    std::chrono::steady_clock::time_point walkTaken_;
+    WalkSnapshot<kwin::Window> walk_{std::chrono::seconds(1)};
 };
 
 std::shared_ptr<WindowSystem> makeKWinDesktop();

@@ -1,3 +1,4 @@
+#include "platform/winsys/walk_snapshot.h"
 #include "platform/sway/sway_desktop.h"
 
 #include <limits.h>
@@ -211,10 +212,7 @@ int SwayDesktop::GetWindowTextA(HWND hwnd, char* buffer, int maxCount) {
     } else {
         return 0;
     }
-    const std::size_t n = std::min(title.size(), static_cast<std::size_t>(maxCount - 1));
-    std::memcpy(buffer, title.data(), n);
-    buffer[n] = '\0';
-    return static_cast<int>(n);
+    return copyWindowTitle(title, buffer, maxCount);
 }
 
 BOOL SwayDesktop::IsWindowVisible(HWND hwnd) {

@@ -1,3 +1,4 @@
+#include "platform/winsys/walk_snapshot.h"
 #include "platform/x11/x11_desktop.h"
 
 #include <malloc.h>
@@ -178,10 +179,7 @@ int X11Desktop::GetWindowTextA(HWND hwnd, char* buffer, int maxCount) {
         fresh = x11::probeWindow(*x_, hwnd, Wanted{}).title;
         title = &fresh;
     }
-    const size_t n = std::min(title->size(), static_cast<size_t>(maxCount - 1));
-    std::memcpy(buffer, title->data(), n);
-    buffer[n] = '\0';
-    return static_cast<int>(n);
+    return copyWindowTitle(*title, buffer, maxCount);
 }
 
 BOOL X11Desktop::IsWindowVisible(HWND hwnd) {
