@@ -34,22 +34,24 @@ void rebuildAndRefocus(short mode) {
 
 LONG HideWindow(const std::string& title, Flag hide, TaskView* view) {
     LONG result = 0;
-    WENDRIX_TRAP("HIDETASK", "HideWindow", {
+    try {
         result = view ? view->showByTitle(title, hide != 0) : TaskView::showOnce(title, hide != 0);
-    })
+    } catch (const RuntimeError& e) {
+        if (view) view->aboutToWait();  // the report is a message box
+        ErrReport("HIDETASK", "HideWindow", e.number(), e.description());
+    }
     return result;
 }
 
 void TaskHideUnhide(const std::string& title, Flag hide, Flag quiet, TaskView* view) {
     const std::string& caption = App().title;
     // While a message is open the desktop goes on changing: the view reads it again after.
-    auto waited = [view] {
-        if (view) view->waited();
+    auto aboutToWait = [view] {
+        if (view) view->aboutToWait();
     };
     auto box = [&](const std::string& text, UINT style) {
-        const int answer = MsgBox(text, style, caption);
-        waited();
-        return answer;
+        aboutToWait();
+        return MsgBox(text, style, caption);
     };
     if (hide) {
         bool ask = title == "Program Manager";
@@ -59,8 +61,8 @@ void TaskHideUnhide(const std::string& title, Flag hide, Flag quiet, TaskView* v
             SetLastError(0);
             if (HideWindow(title, kTrue, view) == 0) {
                 if (refused()) {
+                    aboutToWait();
                     tellRefused(title, "hidden", caption);
-                    waited();
                 } else {
                     box("The task " + quoted(title) + " could not be found or is already hidden.",
                         MB_ICONWARNING | MB_OK);
@@ -73,8 +75,8 @@ void TaskHideUnhide(const std::string& title, Flag hide, Flag quiet, TaskView* v
         if (HideWindow(title, kFalse, view) != 0) {
             box("The task " + quoted(title) + " is already visible.", MB_ICONINFORMATION | MB_OK);
         } else if (refused()) {
+            aboutToWait();
             tellRefused(title, "shown", caption);
-            waited();
         }
         if (quiet != -1) rebuildAndRefocus(TASKS_HIDDEN);
     }

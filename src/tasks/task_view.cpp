@@ -34,7 +34,7 @@ void TaskView::expect(const std::vector<std::string>& titles) {
     for (const std::string& t : titles) expected_.push_back(text::toLower(t));
 }
 
-void TaskView::waited() {
+void TaskView::aboutToWait() {
     if (readAhead_ && hasWindowSystem()) windowSystem().ForgetReadAhead();
     readAhead_ = false;
 }

@@ -26,8 +26,8 @@ namespace wendrix {
 //
 // A run that names its titles beforehand (expect) lets the backend read the windows with
 // those titles again all at once, right after the walk, instead of one window at a time
-// just before each is acted on (WindowSystem::ReadAhead). After the program waited (a
-// message box), they are read again at the next lookup.
+// just before each is acted on (WindowSystem::ReadAhead). When the program is about to wait
+// (a message box), what was read ahead is let go, and read again at the next lookup.
 class TaskView {
 public:
     TaskView() = default;
@@ -37,8 +37,8 @@ public:
 
     // The titles the run is going to look up.
     void expect(const std::vector<std::string>& titles);
-    // The program waited: the desktop may have changed meanwhile.
-    void waited();
+    // The program is about to wait: the desktop may change meanwhile.
+    void aboutToWait();
 
     // Hides (hide true) or shows the window the title names; ShowWindow's result: nonzero
     // when the window acted on was visible before, 0 when it was hidden or none has the title.

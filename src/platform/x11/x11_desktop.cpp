@@ -123,11 +123,15 @@ void X11Desktop::ReadAhead(const std::vector<HWND>& windows) {
     for (auto& [w, probe] : probes) ahead_[w]->kept.send(*x_, w);
     for (auto& [w, probe] : probes) ahead_[w]->facts = probe.read(*x_);
     aheadTaken_ = std::chrono::steady_clock::now();
+    aheadHeld_ = true;
 }
 
 void X11Desktop::ForgetReadAhead() {
     for (auto& [w, a] : ahead_) a->kept.discard(*x_);
     ahead_.clear();
+    if (!aheadHeld_) return;
+    aheadHeld_ = false;
+    if (x_->usable()) x_->flush();  // the changes made meanwhile (see ShowWindow)
 }
 
 X11Desktop::Ahead* X11Desktop::ahead(HWND hwnd) {
@@ -301,8 +305,7 @@ BOOL X11Desktop::ShowWindow(HWND hwnd, int cmdShow) {
             if (!tracker_->withdrawn().count(hwnd)) x11::withdraw(*x_, hwnd);
         }
         tracker_->withdrew(hwnd);
-        // Sent, not waited for: the program waits for the server before it ends
-        // (FinishChanges), so that the server has read the last hide too.
+        flushUnlessReadingAhead();
         return wasVisible ? 1 : 0;
     }
     if (!wasVisible) {
@@ -318,8 +321,16 @@ BOOL X11Desktop::ShowWindow(HWND hwnd, int cmdShow) {
                                               XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
                                               XCB_NONE);
     }
-    x_->flush();
+    flushUnlessReadingAhead();
     return wasVisible ? 1 : 0;
+}
+
+// Sent, not waited for: the program waits for the server before it ends (FinishChanges).
+// During a run of lookups that reads ahead, the changes go out together when it ends
+// (ForgetReadAhead), or with the next request that waits for a reply: the server carries them
+// out in one go then, before the window manager's work on the first of them comes between.
+void X11Desktop::flushUnlessReadingAhead() {
+    if (!aheadHeld_) x_->flush();
 }
 
 BOOL X11Desktop::BringWindowToTop(HWND hwnd) {

@@ -85,7 +85,7 @@ private:
     void changed();         // we changed the desktop: cached facts are stale
     const x11::TopLevel* cached(HWND hwnd);  // facts of the live walk, or null
     Ahead* ahead(HWND hwnd);                 // what was read ahead of this window, while fresh
-    void dropAhead(HWND hwnd);
+    void flushUnlessReadingAhead();
     std::vector<x11::TopLevel> scan(bool withClass);
     std::unordered_set<HWND> clientList();  // _NET_CLIENT_LIST
     bool managedWithoutState(HWND hwnd, const x11::WindowFacts& facts, const std::unordered_set<HWND>& listed);
@@ -99,6 +99,7 @@ private:
     std::unique_ptr<Walk> walk_;
     std::unordered_map<HWND, std::unique_ptr<Ahead>> ahead_;
     std::chrono::steady_clock::time_point aheadTaken_;
+    bool aheadHeld_ = false;  // from ReadAhead to ForgetReadAhead
     std::unique_ptr<x11::Pager> pager_;
     std::unordered_set<HWND> ownWindows_;
     std::vector<x11::TaskbarWindow> hiddenTaskbar_;  // what Hide Taskbar hid, to show again

@@ -164,7 +164,6 @@ void withdraw(Connection& x, xcb_window_t w) {
     xcb_send_event(c, 0, x.root(),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
-    x.flush();
 }
 
 void mapRestoringState(Connection& x, xcb_window_t w) {
@@ -211,7 +210,6 @@ void mapRestoringState(Connection& x, xcb_window_t w) {
         const uint32_t data[] = {kIconicState};
         xcb_ewmh_send_client_message(c, w, x.root(), x.atoms().WM_CHANGE_STATE, sizeof data, data);
     }
-    x.flush();
 }
 
 }  // namespace wendrix::x11

@@ -41,6 +41,8 @@ Placement readPlacement(Connection& x, xcb_window_t w);
 void requestedPosition(const Placement& p, int32_t frameX, int32_t frameY, int32_t& x,
                        int32_t& y);
 
+// These send their requests and leave the flush to the caller.
+//
 // Withdraws the window: unmapped, with the synthetic UnmapNotify that also withdraws an
 // iconic window, or one whose map request the window manager has still to handle.
 void withdraw(Connection& x, xcb_window_t w);

@@ -29,8 +29,8 @@ void AutoHideRun() {
     view.expect(titles);
     for (const IniRead& entry : entries) {
         if (entry.failed) {
+            view.aboutToWait();
             IniReportFailedRead(entry);
-            view.waited();
             continue;
         }
         if (entry.value == "NOT USED" || entry.value.empty()) continue;
