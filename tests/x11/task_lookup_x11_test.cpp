@@ -104,5 +104,22 @@ TEST_F(TaskLookupX11Test, ThePassSeesWhatChangedWhileItsQuestionWasOpen) {
     EXPECT_EQ(ui_->boxes[1].text, "The task \"Twin\" could not be found or is already hidden.");
 }
 
+// The pass sends its hides in one batch, but never keeps one back while a message is open.
+TEST_F(TaskLookupX11Test, WhatThePassHidBeforeItsQuestionIsGoneWhileTheQuestionIsOpen) {
+    std::ofstream(gIniFile, std::ios::binary)
+        << "[AutoHide]\r\nProgram1=Twin\r\nProgram2=Program Manager\r\nProgram3=Twin\r\n";
+    ui_->answers = {IDNO};
+    bool goneDuringTheQuestion = false;
+    ui_->onBox = [&](const HeadlessToolkit::ShownBox&) {
+        goneDuringTheQuestion =
+            eventually([&] { return !observer_->viewable(twin1()) || !observer_->viewable(twin2()); }, 2s);
+    };
+    AutoHideRun();
+    EXPECT_TRUE(goneDuringTheQuestion);
+    EXPECT_TRUE(hidden(twin1()));
+    EXPECT_TRUE(hidden(twin2()));
+    ASSERT_EQ(ui_->boxes.size(), 1u);
+}
+
 }  // namespace
 }  // namespace wendrix::x11test
