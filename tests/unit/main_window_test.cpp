@@ -95,5 +95,21 @@ TEST_F(MainWindowTest, LayoutFollowsTheOuterSize) {
     m.setWindowState(Form::State::Normal);
 }
 
+// The list and the count label end as far from the client area's right edge as the list
+// begins from its left, whatever frame the window has (none offscreen, thin or thick ones
+// on desktops), and when a shown window learns its frame late the layout follows.
+TEST_F(MainWindowTest, TheRightMarginIsTheLeftOneWhateverTheFrame) {
+    FrmMain& m = main();
+    for (const int frame : {0, 60, 120, 240}) {
+        SCOPED_TRACE(frame);
+        m.setFrame(frame, m.frameHeight());
+        for (const int width : {m.width(), m.width() + 1000}) {
+            m.userResize(width, m.height());
+            EXPECT_EQ(m.clientWidth() - (m.lstTaskList.left() + m.lstTaskList.width()), m.lstTaskList.left());
+            EXPECT_EQ(m.lblTasks.left() + m.lblTasks.width(), m.lstTaskList.left() + m.lstTaskList.width());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace wendrix

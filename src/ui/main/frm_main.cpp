@@ -22,6 +22,12 @@
 #include "ui/autohide/frm_autohide_setup.h"
 
 namespace wendrix {
+namespace {
+
+// The room right of the list and of the count label, in twips: the same as left of them.
+constexpr int kRightMargin = 120;
+
+}  // namespace
 
 FrmMain::FrmMain()
     : Form("frmMain", App().title, 4455, 2775),
@@ -197,8 +203,10 @@ void FrmMain::formResize() {
     // controls' margins gives them no room rather than a negative size.
     if (windowState() == State::Minimized) return;
     lstTaskList.setHeight(std::max(0, height() - (lstTaskList.top() + 1260)));
-    lstTaskList.setWidth(std::max(0, width() - (lstTaskList.left() + 220)));
-    lblTasks.setLeft(width() - (lblTasks.width() + 220));
+    // Across, the list and the count label keep a right margin as wide as the list's left
+    // one, inside the client area (the outer width less the frame the window really has).
+    lstTaskList.setWidth(std::max(0, clientWidth() - (lstTaskList.left() + kRightMargin)));
+    lblTasks.setLeft(clientWidth() - (lblTasks.width() + kRightMargin));
     cmdHideTask.setTop(height() - (cmdHideTask.height() + 790));
     cmdUnhideTask.setTop(height() - (cmdUnhideTask.height() + 790));
 }
