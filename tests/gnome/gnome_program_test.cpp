@@ -22,10 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The desktop these tests run on.
-constexpr compositortest::TestDesktop kGnome{"WENDRIX_TEST_GNOME", "WENDRIX_GNOME_BIN", "gnome",
-    "the headless GNOME desktop (tests/desktop/gnome-session.sh)"};
-
 class ProgramOnGnomeTest : public compositortest::ProgramOnCompositorTest<GnomeDesktop> {
 protected:
     ProgramOnGnomeTest() : ProgramOnCompositorTest(kGnome) {}

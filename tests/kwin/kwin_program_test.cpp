@@ -20,10 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The desktop these tests run on.
-constexpr compositortest::TestDesktop kKWin{"WENDRIX_TEST_KWIN", "WENDRIX_KWIN_BIN", "kwin",
-    "the headless KWin desktop (tests/desktop/kwin-session.sh)"};
-
 class ProgramOnKWinTest : public compositortest::ProgramOnCompositorTest<KWinDesktop> {
 protected:
     ProgramOnKWinTest() : ProgramOnCompositorTest(kKWin) {}

@@ -1,7 +1,7 @@
 // The fixtures of the program's tests on the private headless Wayland desktops (KWin, GNOME
 // Shell): the program's own code with the headless toolkit on the desktop's backend, and the
 // real program as a user starts it there. The two desktops set up the program the same way;
-// each desktop's test file names its desktop (a TestDesktop) and keeps its own tests.
+// each desktop's test file names its desktop (its TestDesktop) and keeps its own tests.
 #pragma once
 
 #include <sys/wait.h>
@@ -28,14 +28,6 @@
 #include "ui/main/frm_main.h"
 
 namespace wendrix::compositortest {
-
-// The desktop a test runs on.
-struct TestDesktop {
-    const char* flagVariable;  // set to 1 inside its session (see inTestDesktop)
-    const char* binVariable;   // the folder of the programs the suite copied there
-    const char* name;          // in the names of the tests' folders: "kwin", "gnome"
-    const char* where;         // for the skip message: "the headless KWin desktop (...)"
-};
 
 // The program's own code (Main and its main window) on the desktop's backend, with the headless
 // toolkit and a settings folder of the test's own.

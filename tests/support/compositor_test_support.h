@@ -18,6 +18,14 @@ namespace wendrix::compositortest {
 
 using namespace std::chrono_literals;
 
+// A desktop the tests run on, as its session script (tests/desktop/<name>-session.sh) sets it up.
+struct TestDesktop {
+    const char* flagVariable;  // set to 1 inside its session (see inTestDesktop)
+    const char* binVariable;   // the folder of the programs the suite copied there
+    const char* name;          // in the names of the tests' folders: "kwin", "gnome"
+    const char* where;         // for the skip message: "the headless KWin desktop (...)"
+};
+
 // True when the variable flagVariable is "1" and there is a Wayland display: inside the test
 // desktop that sets it, and nowhere else.
 bool inTestDesktop(const char* flagVariable);
