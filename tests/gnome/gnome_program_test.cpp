@@ -111,7 +111,7 @@ TEST_F(WendrixOnGnomeTest, AutoHideHidesTheListedWindowsAndEnds) {
     Process autohide({(dir_ / "wendrix").string(), "/autohide"}, {"WENDRIX_BACKEND="});
     int status = -1;
     ASSERT_TRUE(autohide.waitExit(30s, &status)) << "wendrix /autohide did not end";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(status, 0);
     EXPECT_TRUE(windowTitled("Editor")->hidden);
     EXPECT_TRUE(windowTitled("Terminal")->hidden);
     EXPECT_FALSE(windowTitled("Mail - Inbox")->hidden);

@@ -193,8 +193,7 @@ protected:
         Process p(argv, env);
         std::string out = p.readAll(20s);
         *status = -1;
-        if (!p.waitExit(20s, status)) return out;
-        *status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+        p.waitExit(20s, status);
         return out;
     }
 
