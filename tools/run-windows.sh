@@ -38,7 +38,10 @@ wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Wendrix /f >/dev/null 2
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Wendrix /d 1024x768 /f >/dev/null 2>&1
 wine notepad >"$RUN_DIR/wine.log" 2>&1 &
 wine winemine >>"$RUN_DIR/wine.log" 2>&1 &
-sleep 2  # so that the windows are there when Wendrix builds its list
+# Both windows are there before Wendrix builds its list (a fresh prefix takes a while).
+for title in "Untitled - Notepad" "WineMine"; do
+    wine "$BUILD/tests/wine/wendrix_window_tool.exe" rect "$title" >/dev/null 2>&1 || true
+done
 wine "$RUN_DIR/Wendrix.exe" "$@" >>"$RUN_DIR/wine.log" 2>&1 &
 program=$!
 # Wait for the main window (the window tool sees the same desktop), then let it paint.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The README's pictures of Wendrix.exe under Wine, at 96 and at 144 dpi (Wine's LogPixels):
+# The README's pictures of Wendrix.exe under Wine, at 96, 120, 144 and 192 dpi (Wine's LogPixels):
 # the main window, AutoHide Setup and the About box, each cut from a Wine virtual desktop on a
 # private Xvfb display, beside Notepad and windows titled in other scripts.
 #   tools/windows-screenshots.sh [OUTDIR]     (default docs/)
-# writes OUTDIR/windows-{main,autohide,about}-{96,144}dpi.png. Builds what it needs.
+# writes OUTDIR/windows-{main,autohide,about}-{96,120,144,192}dpi.png. Builds what it needs.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$ROOT"
@@ -88,7 +88,7 @@ shoot() {  # TITLE FILE
     echo "$2"
 }
 
-for dpi in 96 144; do
+for dpi in ${WENDRIX_SHOT_DPIS:-96 120 144 192}; do
     set_dpi "$dpi"
     : >"$SHOTS/wine.log"
     start wine notepad

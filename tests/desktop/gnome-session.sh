@@ -16,75 +16,31 @@
 #     --env N=V        one more environment variable for the session
 #     --no-extension   the extension is installed but not enabled
 set -euo pipefail
+# shellcheck source=compositor-session-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/compositor-session-lib.sh"
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-timeout_s=240
-copies=()
-extra_env=()
 enable=1
-while [ $# -gt 0 ]; do
+session_option() {
   case "$1" in
-    --timeout) timeout_s=$2; shift 2 ;;
-    --copy) copies+=("$2"); shift 2 ;;
-    --env) extra_env+=("$2"); shift 2 ;;
-    --no-extension) enable=0; shift ;;
-    --) shift; break ;;
-    -*) echo "gnome-session: unknown option $1" >&2; exit 2 ;;
-    *) break ;;
+    --no-extension) enable=0 ;;
+    *) return 1 ;;
   esac
-done
-[ $# -gt 0 ] || { echo "usage: gnome-session.sh [options] [--] command [args...]" >&2; exit 2; }
-
-for tool in gnome-shell Xwayland dbus-daemon dbus-run-session dbus-send gsettings setpriv; do
-  command -v "$tool" >/dev/null || [ -x "/usr/bin/$tool" ] ||
-    { echo "gnome-session: $tool is missing (see tools/packages/gnome.txt)" >&2; exit 1; }
-done
-
-user=wendrix-gnome
-if [ "$(id -u)" -eq 0 ]; then
-  if ! getent passwd "$user" >/dev/null; then
-    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" 2>/dev/null ||
-      getent passwd "$user" >/dev/null || { echo "gnome-session: cannot create the test user $user" >&2; exit 1; }
-  fi
-  as_user=(setpriv --reuid="$user" --regid="$user" --init-groups)
-  owner=$user
-else
-  as_user=()
-  owner=$(id -un)
-fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/wendrix-gnome.XXXXXX")
-chmod 755 "$work"
-ext=$work/home/.local/share/gnome-shell/extensions/wendrix@ketravo
-mkdir -p "$work/bin" "$work/home" "$work/run" "$work/tmp" "$ext"
-chmod 700 "$work/run"
-session_pid=
-reader_pid=
-cleanup() {
-  local rc=$?
-  trap - EXIT INT TERM
-  # The session with everything in it: both buses, the Shell, XWayland, the command, its clients.
-  if [ -n "$session_pid" ]; then
-    kill -TERM -- "-$session_pid" 2>/dev/null || true
-    for _ in $(seq 30); do kill -0 -- "-$session_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL -- "-$session_pid" 2>/dev/null || true
-  fi
-  [ -z "$reader_pid" ] || kill "$reader_pid" 2>/dev/null || true
-  [ -z "$reader_pid" ] || wait "$reader_pid" 2>/dev/null || true
-  rm -rf "$work"
-  exit "$rc"
 }
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+session_name=gnome-session
+session_usage="gnome-session.sh [options] [--] command [args...]"
+session_parse_options "$@"
+session_require_tools gnome gnome-shell Xwayland dbus-daemon dbus-run-session dbus-send gsettings setpriv
+session_use_test_user wendrix-gnome
+session_make_work wendrix-gnome
+ext=$work/home/.local/share/gnome-shell/extensions/wendrix@ketravo
+mkdir -p "$ext"
 
 cp "$root"/packaging/linux/gnome-extension/wendrix@ketravo/* "$ext/"
-for f in "${copies[@]}"; do cp "$f" "$work/bin/"; done
+session_copy_files
 chmod -R a+rX "$work/bin" "$work/home"
 chown -R "$owner" "$work/home" "$work/run" "$work/tmp"
 
-args=()
-for a in "$@"; do args+=("${a//@BIN@/$work/bin}"); done
 # Inside the session bus: the settings, the Shell, and the command once the Shell is up.
 {
   echo '#!/bin/sh'
@@ -113,10 +69,8 @@ for a in "$@"; do args+=("${a//@BIN@/$work/bin}"); done
   echo 'kill $shell; { wait $shell; } 2>/dev/null'
 } >"$work/bin/session.sh"
 chmod 755 "$work/bin/session.sh"
-touch "$work/rc" "$work/shell.log" && chown "$owner" "$work/rc" "$work/shell.log"
-mkfifo "$work/out" && chown "$owner" "$work/out"
-cat "$work/out" &
-reader_pid=$!
+touch "$work/shell.log" && chown "$owner" "$work/shell.log"
+session_start_reader
 
 cd "$work"  # the test user may not reach the caller's folder
 setsid "${as_user[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp" \
@@ -129,17 +83,4 @@ setsid "${as_user[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" TMPD
     i=0; until [ -S "$XDG_RUNTIME_DIR/system_bus" ] || [ $i -ge 100 ]; do i=$((i + 1)); sleep 0.02; done
     dbus-run-session -- "$WENDRIX_GNOME_BIN/session.sh"' >"$work/session.log" 2>&1 &
 session_pid=$!
-wait "$session_pid" || true
-kill -KILL -- "-$session_pid" 2>/dev/null || true
-session_pid=
-exec {unblock}<>"$work/out"
-exec {unblock}>&-
-wait "$reader_pid" 2>/dev/null || true
-reader_pid=
-rc=$(cat "$work/rc" 2>/dev/null || true)
-if [ -z "$rc" ]; then
-  echo "gnome-session: the command did not finish (the Shell's log follows)" >&2
-  tail -n 30 "$work/shell.log" >&2
-  exit 1
-fi
-exit "$rc"
+session_finish "the Shell's" "$work/shell.log"

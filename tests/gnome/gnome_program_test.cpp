@@ -12,13 +12,9 @@
 #include <fstream>
 
 #include "core/app.h"
-#include "core/test_reset.h"
 #include "gnome_test_support.h"
-#include "platform/forms/toolkit.h"
-#include "platform/headless/headless_toolkit.h"
-#include "platform/os/app_info.h"
 #include "platform/winsys/win_constants.h"
-#include "settings/ini_file.h"
+#include "support/compositor_program_fixture.h"
 #include "ui/main/frm_main.h"
 
 namespace wendrix::gnometest {
@@ -26,150 +22,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ProgramOnGnomeTest : public ::testing::Test {
+class ProgramOnGnomeTest : public compositortest::ProgramOnCompositorTest<GnomeDesktop> {
 protected:
-    void SetUp() override {
-        if (!inTestDesktop()) GTEST_SKIP() << "runs on the headless GNOME desktop (tests/desktop/gnome-session.sh)";
-        resetProcessState();
-        desk_ = std::make_shared<GnomeDesktop>();
-        ui_ = std::make_shared<HeadlessToolkit>();
-        setWindowSystem(desk_);
-        setToolkit(ui_);
-        char folder[] = "/tmp/wendrix-gnome-program.XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dir_ = folder;
-        App() = AppInfo{};
-        App().title = "Ketravo Wendrix";
-        App().path = dir_.string();
-        App().exeName = "wendrix";
-        endProcess = [](int) {};
-        gIniFile = IniFilePath(App().path, App().exeName);
-    }
-    void TearDown() override {
-        if (!desk_) return;
-        resetProcessState();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    FrmMain& main() { return *mainWindow(); }
-    std::vector<std::string> listed() {
-        std::vector<std::string> out;
-        for (const auto& item : main().lstTaskList.items()) out.push_back(item.text);
-        return out;
-    }
-    int listedCount(const std::string& title) {
-        const auto items = listed();
-        return static_cast<int>(std::count(items.begin(), items.end(), title));
-    }
-    bool select(const std::string& title) {
-        const auto items = listed();
-        for (size_t i = 0; i < items.size(); ++i)
-            if (items[i] == title) {
-                main().lstTaskList.userSelect(static_cast<int>(i));
-                return true;
-            }
-        return false;
-    }
-    // Refreshes the view until the title is listed there once.
-    bool listedOnce(const std::string& title) {
-        return eventually([&] {
-            main().mnuViewRefresh.userClick();
-            return listedCount(title) == 1;
-        });
-    }
-
-    std::shared_ptr<GnomeDesktop> desk_;
-    std::shared_ptr<HeadlessToolkit> ui_;
-    fs::path dir_;
+    ProgramOnGnomeTest() : ProgramOnCompositorTest(kGnome) {}
+    bool isHidden(const gnome::Window& w) const override { return w.hidden; }
+    bool isFocused(const gnome::Window& w) const override { return w.focused; }
+    bool placed(const std::vector<std::string>& titles) override { return settled(titles); }
 };
 
 TEST_F(ProgramOnGnomeTest, TheTaskCommandsWorkOnNativeAndXWaylandWindows) {
-    auto native = waylandClient({"Native Task"});
-    Process xterm({"xterm", "-T", "X Task"});
-    ASSERT_TRUE(settled({"Native Task", "X Task"}));
-    Main();
-    ASSERT_NE(mainWindow(), nullptr);
-    ASSERT_TRUE(listedOnce("Native Task"));
-    ASSERT_TRUE(listedOnce("X Task"));
-    EXPECT_EQ(listedCount("Ketravo Wendrix"), 0);
-    const auto before = windowTitled("Native Task");
-    ASSERT_TRUE(before);
-
-    // Hide, the hidden view, unhide at the same place.
-    ASSERT_TRUE(select("Native Task"));
-    main().cmdHideTask.userClick();
-    EXPECT_EQ(listedCount("Native Task"), 0);
-    EXPECT_TRUE(windowTitled("Native Task")->hidden);
-    main().mnuViewHiddenTasks.userClick();
-    EXPECT_EQ(listedCount("Native Task"), 1);
-    EXPECT_EQ(listedCount("X Task"), 0);
-    ASSERT_TRUE(select("Native Task"));
-    main().lstTaskList.userKeyDown(45);  // Insert
-    EXPECT_EQ(listedCount("Native Task"), 0);
-    const auto after = windowTitled("Native Task");
-    ASSERT_TRUE(after);
-    EXPECT_FALSE(after->hidden);
-    EXPECT_FALSE(after->minimized);
-    EXPECT_EQ(after->x, before->x);
-    EXPECT_EQ(after->y, before->y);
-    main().mnuViewVisibleTasks.userClick();
-
-    // Task Properties names the program behind the XWayland window; Bring to Top activates.
-    ASSERT_TRUE(select("X Task"));
-    main().mnuViewTaskProperties.userClick();
-    ASSERT_EQ(ui_->boxes.size(), 1u);
-    EXPECT_EQ(ui_->boxes[0].text,
-              "The path and file name for the selected task is\r\n" + fs::canonical("/usr/bin/xterm").string());
-    ASSERT_TRUE(select("Native Task"));
-    main().mnuViewBringTaskToTop.userClick();
-    EXPECT_TRUE(eventually([&] { auto w = windowTitled("Native Task"); return w && w->focused; }));
-
-    // Copy: the numbered list as shown, each task once (lines end as on Linux).
-    main().mnuEditCopyList.userClick();
-    const std::string text = ui_->clipboard;
-    EXPECT_EQ(text.rfind("Ketravo Wendrix - Visible Task List\n", 0), 0u) << text;
-    EXPECT_NE(text.find(". Native Task\n"), std::string::npos) << text;
-    EXPECT_NE(text.find(". X Task\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("Native Task"), text.rfind("Native Task"));
-
-    // Always on Top: the main window enters the topmost band and leaves it.
-    for (int i = 0; i < 2; ++i) {
-        main().mnuOptionsAlwaysOnTop.userClick();
-        const bool on = main().mnuOptionsAlwaysOnTop.checked();
-        EXPECT_EQ(desk_->GetWindow(0, GW_HWNDFIRST) == main().hWnd(), on);
-    }
-    EXPECT_EQ(ui_->boxes.size(), 1u);
+    checkTheTaskCommandsOnNativeAndXWaylandWindows();
 }
 
 // The program itself, as a user starts it on GNOME.
-class WendrixOnGnomeTest : public ::testing::Test {
+class WendrixOnGnomeTest : public compositortest::WendrixOnCompositorTest {
 protected:
-    void SetUp() override {
-        if (!inTestDesktop()) GTEST_SKIP() << "runs on the headless GNOME desktop (tests/desktop/gnome-session.sh)";
-        if (!fs::exists(binary("wendrix"))) GTEST_SKIP() << "the program was not built";
-        char folder[] = "/tmp/wendrix-gnome-run.XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dir_ = folder;
-        fs::copy_file(binary("wendrix"), dir_ / "wendrix");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
-    void writeIni(const std::string& text) { std::ofstream(dir_ / "wendrix.INI", std::ios::binary) << text; }
-    // Runs the program to its end: its standard output, and its exit status in *status.
-    std::string run(const std::vector<std::string>& args, int* status, const std::vector<std::string>& env = {}) {
-        std::vector<std::string> argv{(dir_ / "wendrix").string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        Process p(argv, env);
-        std::string out = p.readAll(20s);
-        *status = -1;
-        if (!p.waitExit(20s, status)) return out;
-        *status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
-        return out;
-    }
-    fs::path dir_;
+    WendrixOnGnomeTest() : WendrixOnCompositorTest(kGnome) {}
 };
 
 TEST_F(WendrixOnGnomeTest, TheCommandLineListsHidesRaisesAndUnhides) {
@@ -243,7 +111,7 @@ TEST_F(WendrixOnGnomeTest, AutoHideHidesTheListedWindowsAndEnds) {
     Process autohide({(dir_ / "wendrix").string(), "/autohide"}, {"WENDRIX_BACKEND="});
     int status = -1;
     ASSERT_TRUE(autohide.waitExit(30s, &status)) << "wendrix /autohide did not end";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(status, 0);
     EXPECT_TRUE(windowTitled("Editor")->hidden);
     EXPECT_TRUE(windowTitled("Terminal")->hidden);
     EXPECT_FALSE(windowTitled("Mail - Inbox")->hidden);

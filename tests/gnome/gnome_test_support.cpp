@@ -2,9 +2,9 @@
 
 namespace wendrix::gnometest {
 
-bool inTestDesktop() { return compositortest::inTestDesktop("WENDRIX_TEST_GNOME"); }
+bool inTestDesktop() { return compositortest::inTestDesktop(kGnome.flagVariable); }
 
-std::string binary(const std::string& name) { return compositortest::binary("WENDRIX_GNOME_BIN", name); }
+std::string binary(const std::string& name) { return compositortest::binary(kGnome.binVariable, name); }
 
 std::unique_ptr<Process> waylandClient(const std::vector<std::string>& titles) {
     return compositortest::waylandClientAt(binary("wendrix_wayland_client"), titles);
@@ -43,7 +43,7 @@ bool settled(const std::vector<std::string>& titles) {
 }
 
 void GnomeTest::SetUp() {
-    if (!inTestDesktop()) GTEST_SKIP() << "runs on the headless GNOME desktop (tests/desktop/gnome-session.sh)";
+    if (!inTestDesktop()) GTEST_SKIP() << "runs on " << kGnome.where;
     desk = std::make_shared<GnomeDesktop>();
 }
 

@@ -14,6 +14,10 @@ namespace wendrix::gnometest {
 
 using namespace std::chrono_literals;
 
+// The desktop these tests run on.
+inline constexpr compositortest::TestDesktop kGnome{"WENDRIX_TEST_GNOME", "WENDRIX_GNOME_BIN", "gnome",
+                                                 "the headless GNOME desktop (tests/desktop/gnome-session.sh)"};
+
 using compositortest::countTitled;
 using compositortest::eventually;
 using compositortest::Process;

@@ -10,14 +10,9 @@
 #include <thread>
 
 #include "core/app.h"
-#include "core/test_reset.h"
 #include "kwin_test_support.h"
-#include "platform/forms/toolkit.h"
-#include "platform/headless/headless_toolkit.h"
-#include "platform/os/app_info.h"
 #include "platform/winsys/win_constants.h"
-#include "settings/ini_file.h"
-#include "core/app.h"
+#include "support/compositor_program_fixture.h"
 #include "ui/main/frm_main.h"
 
 namespace wendrix::kwintest {
@@ -25,119 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ProgramOnKWinTest : public ::testing::Test {
+class ProgramOnKWinTest : public compositortest::ProgramOnCompositorTest<KWinDesktop> {
 protected:
-    void SetUp() override {
-        if (!inTestDesktop()) GTEST_SKIP() << "runs on the headless KWin desktop (tests/desktop/kwin-session.sh)";
-        resetProcessState();
-        desk_ = std::make_shared<KWinDesktop>();
-        ui_ = std::make_shared<HeadlessToolkit>();
-        setWindowSystem(desk_);
-        setToolkit(ui_);
-        char folder[] = "/tmp/wendrix-kwin-program.XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dir_ = folder;
-        App() = AppInfo{};
-        App().title = "Ketravo Wendrix";
-        App().path = dir_.string();
-        App().exeName = "wendrix";
-        endProcess = [](int) {};
-        gIniFile = IniFilePath(App().path, App().exeName);
-    }
-    void TearDown() override {
-        if (!desk_) return;
-        resetProcessState();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    FrmMain& main() { return *mainWindow(); }
-    std::vector<std::string> listed() {
-        std::vector<std::string> out;
-        for (const auto& item : main().lstTaskList.items()) out.push_back(item.text);
-        return out;
-    }
-    int listedCount(const std::string& title) {
-        const auto items = listed();
-        return static_cast<int>(std::count(items.begin(), items.end(), title));
-    }
-    bool select(const std::string& title) {
-        const auto items = listed();
-        for (size_t i = 0; i < items.size(); ++i)
-            if (items[i] == title) {
-                main().lstTaskList.userSelect(static_cast<int>(i));
-                return true;
-            }
-        return false;
-    }
-    // Refreshes the view until the title is listed there once.
-    bool listedOnce(const std::string& title) {
-        return eventually([&] {
-            main().mnuViewRefresh.userClick();
-            return listedCount(title) == 1;
-        });
-    }
-
-    std::shared_ptr<KWinDesktop> desk_;
-    std::shared_ptr<HeadlessToolkit> ui_;
-    fs::path dir_;
+    ProgramOnKWinTest() : ProgramOnCompositorTest(kKWin) {}
+    bool isHidden(const kwin::Window& w) const override { return w.hidden(); }
+    bool isFocused(const kwin::Window& w) const override { return w.active; }
 };
 
 TEST_F(ProgramOnKWinTest, TheTaskCommandsWorkOnNativeAndXWaylandWindows) {
-    auto native = waylandClient({"Native Task"});
-    Process xterm({"xterm", "-T", "X Task"});
-    Main();
-    ASSERT_NE(mainWindow(), nullptr);
-    ASSERT_TRUE(listedOnce("Native Task"));
-    ASSERT_TRUE(listedOnce("X Task"));
-    EXPECT_EQ(listedCount("Ketravo Wendrix"), 0);
-    const auto before = windowTitled("Native Task");
-    ASSERT_TRUE(before);
-
-    // Hide, the hidden view, unhide at the same place.
-    ASSERT_TRUE(select("Native Task"));
-    main().cmdHideTask.userClick();
-    EXPECT_EQ(listedCount("Native Task"), 0);
-    EXPECT_TRUE(windowTitled("Native Task")->hidden());
-    main().mnuViewHiddenTasks.userClick();
-    EXPECT_EQ(listedCount("Native Task"), 1);
-    EXPECT_EQ(listedCount("X Task"), 0);
-    ASSERT_TRUE(select("Native Task"));
-    main().lstTaskList.userKeyDown(45);  // Insert
-    EXPECT_EQ(listedCount("Native Task"), 0);
-    const auto after = windowTitled("Native Task");
-    ASSERT_TRUE(after);
-    EXPECT_FALSE(after->hidden());
-    EXPECT_FALSE(after->minimized);
-    EXPECT_EQ(after->x, before->x);
-    EXPECT_EQ(after->y, before->y);
-    main().mnuViewVisibleTasks.userClick();
-
-    // Task Properties names the program behind the XWayland window; Bring to Top activates.
-    ASSERT_TRUE(select("X Task"));
-    main().mnuViewTaskProperties.userClick();
-    ASSERT_EQ(ui_->boxes.size(), 1u);
-    EXPECT_EQ(ui_->boxes[0].text,
-              "The path and file name for the selected task is\r\n" + fs::canonical("/usr/bin/xterm").string());
-    ASSERT_TRUE(select("Native Task"));
-    main().mnuViewBringTaskToTop.userClick();
-    EXPECT_TRUE(eventually([&] { auto w = windowTitled("Native Task"); return w && w->active; }));
-
-    // Copy: the numbered list as shown, each task once (lines end as on Linux).
-    main().mnuEditCopyList.userClick();
-    const std::string text = ui_->clipboard;
-    EXPECT_EQ(text.rfind("Ketravo Wendrix - Visible Task List\n", 0), 0u) << text;
-    EXPECT_NE(text.find(". Native Task\n"), std::string::npos) << text;
-    EXPECT_NE(text.find(". X Task\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("Native Task"), text.rfind("Native Task"));
-
-    // Always on Top: the main window enters the topmost band and leaves it.
-    for (int i = 0; i < 2; ++i) {
-        main().mnuOptionsAlwaysOnTop.userClick();
-        const bool on = main().mnuOptionsAlwaysOnTop.checked();
-        EXPECT_EQ(desk_->GetWindow(0, GW_HWNDFIRST) == main().hWnd(), on);
-    }
-    EXPECT_EQ(ui_->boxes.size(), 1u);
+    checkTheTaskCommandsOnNativeAndXWaylandWindows();
 }
 
 TEST_F(ProgramOnKWinTest, HideTaskbarSaysThatPlasmasPanelCannotBeHidden) {
@@ -150,22 +41,9 @@ TEST_F(ProgramOnKWinTest, HideTaskbarSaysThatPlasmasPanelCannotBeHidden) {
 }
 
 // The program itself, as a user starts it on KDE Plasma.
-class WendrixOnKWinTest : public ::testing::Test {
+class WendrixOnKWinTest : public compositortest::WendrixOnCompositorTest {
 protected:
-    void SetUp() override {
-        if (!inTestDesktop()) GTEST_SKIP() << "runs on the headless KWin desktop (tests/desktop/kwin-session.sh)";
-        if (!fs::exists(binary("wendrix"))) GTEST_SKIP() << "the program was not built with its toolkit";
-        char folder[] = "/tmp/wendrix-kwin-run.XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dir_ = folder;
-        fs::copy_file(binary("wendrix"), dir_ / "wendrix");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
-    void writeIni(const std::string& text) { std::ofstream(dir_ / "wendrix.INI", std::ios::binary) << text; }
-    fs::path dir_;
+    WendrixOnKWinTest() : WendrixOnCompositorTest(kKWin) {}
 };
 
 TEST_F(WendrixOnKWinTest, AutoHideHidesTheListedWindowsOnKWinAndEnds) {

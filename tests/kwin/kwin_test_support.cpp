@@ -2,9 +2,9 @@
 
 namespace wendrix::kwintest {
 
-bool inTestDesktop() { return compositortest::inTestDesktop("WENDRIX_TEST_KWIN"); }
+bool inTestDesktop() { return compositortest::inTestDesktop(kKWin.flagVariable); }
 
-std::string binary(const std::string& name) { return compositortest::binary("WENDRIX_KWIN_BIN", name); }
+std::string binary(const std::string& name) { return compositortest::binary(kKWin.binVariable, name); }
 
 std::unique_ptr<Process> waylandClient(const std::vector<std::string>& titles) {
     return compositortest::waylandClientAt(binary("wendrix_wayland_client"), titles);
@@ -23,7 +23,7 @@ std::optional<kwin::Window> windowTitled(const std::string& title) {
 }
 
 void KWinTest::SetUp() {
-    if (!inTestDesktop()) GTEST_SKIP() << "runs on the headless KWin desktop (tests/desktop/kwin-session.sh)";
+    if (!inTestDesktop()) GTEST_SKIP() << "runs on " << kKWin.where;
     desk = std::make_shared<KWinDesktop>();
 }
 

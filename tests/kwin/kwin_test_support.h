@@ -14,6 +14,10 @@ namespace wendrix::kwintest {
 
 using namespace std::chrono_literals;
 
+// The desktop these tests run on.
+inline constexpr compositortest::TestDesktop kKWin{"WENDRIX_TEST_KWIN", "WENDRIX_KWIN_BIN", "kwin",
+                                                 "the headless KWin desktop (tests/desktop/kwin-session.sh)"};
+
 using compositortest::countTitled;
 using compositortest::eventually;
 using compositortest::Process;

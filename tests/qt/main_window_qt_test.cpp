@@ -228,6 +228,10 @@ TEST_F(QtMainWindowTest, ResizingTheWindowLaysTheControlsOut) {
     EXPECT_EQ((list->height() - listBefore.height()) * s.twipsPerPixelY, 600);
     EXPECT_EQ((label->x() - labelX) * s.twipsPerPixelX, 600);
     EXPECT_EQ((button->y() - buttonY) * s.twipsPerPixelY, 600);
+    // As much room right of the list as left of it, below the buttons as above the labels.
+    EXPECT_EQ(list->parentWidget()->width() - (list->x() + list->width()), list->x());
+    EXPECT_EQ(button->parentWidget()->height() - (button->y() + button->height()),
+              kit->controlWidget(main().lblTaskList)->y());
     // The outer size is the widget's with the menu bar (and no frame, offscreen).
     EXPECT_EQ(main().width(), w->frameGeometry().width() * s.twipsPerPixelX);
     EXPECT_EQ(main().clientHeight(), (w->height() - w->findChild<QMenuBar*>()->height()) * s.twipsPerPixelY);

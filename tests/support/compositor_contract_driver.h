@@ -35,7 +35,7 @@ public:
 
     HWND open(const std::string& title, bool visible) override {
         auto client = std::make_unique<compositortest::Process>(std::vector<std::string>{program_, "--title", title});
-        const std::string ready = client->readLine();
+        const std::string ready = client->readLine(15s);
         if (ready.rfind("ready", 0) != 0) throw std::runtime_error("the X client did not start");
         const DWORD pid = static_cast<DWORD>(client->pid());
         HWND h = 0;

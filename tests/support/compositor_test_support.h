@@ -3,8 +3,6 @@
 // Each desktop's own support (tests/kwin, tests/gnome) adds what differs.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -13,10 +11,20 @@
 #include <vector>
 
 #include "platform/winsys/window_system.h"
+#include "support/child_process.h"
+#include "support/window_walk.h"
 
 namespace wendrix::compositortest {
 
 using namespace std::chrono_literals;
+
+// A desktop the tests run on, as its session script (tests/desktop/<name>-session.sh) sets it up.
+struct TestDesktop {
+    const char* flagVariable;  // set to 1 inside its session (see inTestDesktop)
+    const char* binVariable;   // the folder of the programs the suite copied there
+    const char* name;          // in the names of the tests' folders: "kwin", "gnome"
+    const char* where;         // for the skip message: "the headless KWin desktop (...)"
+};
 
 // True when the variable flagVariable is "1" and there is a Wayland display: inside the test
 // desktop that sets it, and nowhere else.
@@ -24,29 +32,17 @@ bool inTestDesktop(const char* flagVariable);
 // A program of the folder named by the variable binVariable (copied there by the suite).
 std::string binary(const char* binVariable, const std::string& name);
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s);
+// Polls every 50 ms (the conditions ask the compositor) until the condition holds.
+inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
+    return testsupport::eventually(condition, timeout, 50ms);
+}
 
-// A program run for a test: killed and reaped at the end of the test unless it ended.
-class Process {
+// A program run for a test, in the session's environment with these changes ("NAME=value" sets,
+// "-NAME" removes); its standard output comes back through readLine() and readAll().
+class Process : public testsupport::ChildProcess {
 public:
-    explicit Process(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {});
-    ~Process();
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    pid_t pid() const { return pid_; }
-    std::string readLine(std::chrono::milliseconds timeout = 15s);
-    std::string readAll(std::chrono::milliseconds timeout = 30s);
-    bool running();
-    bool waitExit(std::chrono::milliseconds timeout, int* status = nullptr);
-    void kill(int signal);
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    bool reaped_ = false;
-    int status_ = -1;
-    std::string buffered_;
+    explicit Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {})
+        : ChildProcess(argv, Options{env, false}) {}
 };
 
 // Our Qt 6 Wayland client (the program at `program`) with windows of these titles (bytes, as Qt
@@ -76,12 +72,8 @@ auto windowTitledOn(const std::string& title) {
 }
 
 // One walk of the top-level windows as the task list makes it.
-struct Walked {
-    HWND hwnd;
-    std::string title;
-    bool visible;
-};
-std::vector<Walked> walk(WindowSystem& ws);
+using testsupport::walk;
+using testsupport::Walked;
 int countTitled(const std::vector<Walked>& walked, const std::string& title, bool visible);
 
 }  // namespace wendrix::compositortest

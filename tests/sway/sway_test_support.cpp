@@ -1,18 +1,9 @@
 #include "sway_test_support.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "core/app.h"
 #include "core/test_reset.h"
@@ -21,8 +12,6 @@
 #include "platform/os/app_info.h"
 #include "platform/sway/sway_tree.h"
 #include "ui/main/frm_main.h"
-
-extern char** environ;
 
 namespace wendrix::swaytest {
 
@@ -34,123 +23,6 @@ bool onTestDesktop() {
 std::string testBin(const std::string& name) {
     const char* bin = std::getenv("WENDRIX_TEST_BIN");
     return std::string(bin ? bin : ".") + "/" + name;
-}
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-// --- Process ---------------------------------------------------------------------------------
-
-Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& changes,
-                 const std::string& workingDir) {
-    int pipefd[2];
-    if (pipe2(pipefd, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> env;
-    const auto changed = [&](const std::string& entry) {
-        const std::string name = entry.substr(0, entry.find('='));
-        for (const std::string& c : changes) {
-            const std::string cname = c[0] == '-' ? c.substr(1) : c.substr(0, c.find('='));
-            if (cname == name) return true;
-        }
-        return false;
-    };
-    for (char** e = environ; *e; ++e)
-        if (!changed(*e)) env.emplace_back(*e);
-    for (const std::string& c : changes)
-        if (c[0] != '-') env.push_back(c);
-    std::vector<char*> envp, args;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> copy = argv;
-    for (auto& a : copy) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork");
-    if (pid_ == 0) {
-        dup2(pipefd[1], STDOUT_FILENO);
-        dup2(pipefd[1], STDERR_FILENO);
-        if (!workingDir.empty() && chdir(workingDir.c_str()) != 0) _exit(126);
-        execvpe(args[0], args.data(), envp.data());
-        _exit(127);
-    }
-    close(pipefd[1]);
-    out_ = pipefd[0];
-}
-
-Process::~Process() {
-    if (!reaped_) {
-        kill(pid_, SIGTERM);
-        if (!waitExit(2s)) {
-            kill(pid_, SIGKILL);
-            waitExit(2s);
-        }
-    }
-    close(out_);
-}
-
-void Process::drain(int timeoutMs) {
-    pollfd p{out_, POLLIN, 0};
-    while (poll(&p, 1, timeoutMs) > 0) {
-        char chunk[4096];
-        const ssize_t n = read(out_, chunk, sizeof chunk);
-        if (n <= 0) return;
-        all_.append(chunk, static_cast<size_t>(n));
-        pending_.append(chunk, static_cast<size_t>(n));
-        timeoutMs = 0;
-    }
-}
-
-std::string Process::output() {
-    drain(0);
-    return all_;
-}
-
-std::string Process::readLine(std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (auto nl = pending_.find('\n'); nl != std::string::npos) {
-            std::string line = pending_.substr(0, nl);
-            pending_.erase(0, nl + 1);
-            return line;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return {};
-        drain(static_cast<int>(left.count()));
-        if (pending_.find('\n') == std::string::npos && !running()) return {};
-    }
-}
-
-bool Process::running() {
-    if (reaped_) return false;
-    int s = 0;
-    if (waitpid(pid_, &s, WNOHANG) == pid_) {
-        reaped_ = true;
-        status_ = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
-    }
-    return !reaped_;
-}
-
-bool Process::waitExit(std::chrono::milliseconds timeout, int* status) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (running()) {
-        drain(0);
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    drain(0);
-    if (status) *status = status_;
-    return true;
-}
-
-void Process::kill9() {
-    kill(pid_, SIGKILL);
-    waitExit(5s);
 }
 
 // --- Observer --------------------------------------------------------------------------------

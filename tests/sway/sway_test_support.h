@@ -1,8 +1,6 @@
 // Helpers for the tests on the private headless sway desktop (tests/desktop/sway-session.sh).
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "platform/headless/headless_toolkit.h"
 #include "platform/sway/sway_desktop.h"
 #include "platform/sway/sway_ipc.h"
+#include "support/child_process.h"
 
 namespace wendrix::swaytest {
 
@@ -27,32 +26,17 @@ bool onTestDesktop();
 // A program copied into the session's own folder (sway-session.sh --with).
 std::string testBin(const std::string& name);
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s);
+inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s) {
+    return testsupport::eventually(condition, timeout, 20ms);
+}
 
 // A program run for a test, in the session's environment with these changes ("NAME=value"
-// sets, "-NAME" removes); its standard output and error come back through output(). Killed
-// and reaped at the end of the test unless it ended.
-class Process {
+// sets, "-NAME" removes); its standard output and error come back through output() and
+// readLine().
+class Process : public testsupport::ChildProcess {
 public:
-    explicit Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-                     const std::string& workingDir = {});
-    ~Process();
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-    pid_t pid() const { return pid_; }
-    bool running();
-    bool waitExit(std::chrono::milliseconds timeout, int* status = nullptr);
-    void kill9();
-    std::string output();          // what it wrote so far
-    std::string readLine(std::chrono::milliseconds timeout = 10s);
-
-private:
-    void drain(int timeoutMs);
-    pid_t pid_ = -1;
-    int out_ = -1;
-    bool reaped_ = false;
-    int status_ = -1;
-    std::string all_, pending_;
+    explicit Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {})
+        : ChildProcess(argv, Options{env, true}) {}
 };
 
 // One window as sway shows it, read straight from the tree.

@@ -213,17 +213,19 @@ TEST_F(LifecycleTest, SavedPositionsAtLoad) {
         bool centred;  // else left 300, top 200
         int width, height;  // -1: the design size
         bool reported;
-        int extent;  // pixels: twice the list's width at that moment
+        // Pixels: twice the list's width at that moment, which is the outer width less the
+        // frame (120 twips here) and the list's margins of 120 twips on either side.
+        int extent;
     } cases[] = {
         {"-60, -60, 12000, 9000", true, -1, -1, false, 8430 / 15},
         {"300, 200", true, -1, -1, true, 8430 / 15},
         {"300, 200, abc, 3000", false, 0, 3000, false, 0},
-        {"300, 200, 5000, 12000", false, 5000, 12000, false, (5000 - 340) * 2 / 15},
+        {"300, 200, 5000, 12000", false, 5000, 12000, false, (5000 - 360) * 2 / 15},
         // A size the layout has no room in (a 1 by 1 pixel window) is not given back.
         {"7372, 6157, 15, 15", true, -1, -1, false, 8430 / 15},
         {"300, 200, 1914, 3000", true, -1, -1, false, 8430 / 15},
         {"300, 200, 5000, 1619", true, -1, -1, false, 8430 / 15},
-        {"300, 200, 1915, 1620", false, 1915, 1620, false, (1915 - 340) * 2 / 15},
+        {"300, 200, 1915, 1620", false, 1915, 1620, false, (1915 - 360) * 2 / 15},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.winMain);

@@ -95,5 +95,29 @@ TEST_F(MainWindowTest, LayoutFollowsTheOuterSize) {
     m.setWindowState(Form::State::Normal);
 }
 
+// The design's margins inside the client area, whatever frame the window has (none
+// offscreen, thin or thick ones on desktops): the list and the count label end as far from
+// the right edge as the list begins from the left one, the buttons as far from the bottom as
+// the labels from the top, and the list keeps the design's band for the buttons below it.
+// When a shown window learns its frame late, the layout follows.
+TEST_F(MainWindowTest, TheMarginsAreTheDesignsWhateverTheFrame) {
+    FrmMain& m = main();
+    const FrmMain design;
+    const int below = design.clientHeight() - (design.lstTaskList.top() + design.lstTaskList.height());
+    for (const int frame : {0, 60, 120, 240}) {
+        SCOPED_TRACE(frame);
+        m.setFrame(frame, frame + 600);
+        for (const int grow : {0, 1000}) {
+            m.userResize(m.width() + grow, m.height() + grow);
+            const int listRight = m.lstTaskList.left() + m.lstTaskList.width();
+            EXPECT_EQ(m.clientWidth() - listRight, m.lstTaskList.left());
+            EXPECT_EQ(m.lblTasks.left() + m.lblTasks.width(), listRight);
+            EXPECT_EQ(m.clientHeight() - (m.cmdHideTask.top() + m.cmdHideTask.height()), m.lblTaskList.top());
+            EXPECT_EQ(m.cmdUnhideTask.top(), m.cmdHideTask.top());
+            EXPECT_EQ(m.clientHeight() - (m.lstTaskList.top() + m.lstTaskList.height()), below);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace wendrix

@@ -74,7 +74,8 @@ wine_run() {
 }
 
 wine_env_stop() {
-    [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
+    # No server left (a caller ended it) is no failure, even for a caller under set -e.
+    if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
     if [ -n "${WINE_ENV_XVFB_PID:-}" ]; then
         kill "$WINE_ENV_XVFB_PID" 2>/dev/null
         wait "$WINE_ENV_XVFB_PID" 2>/dev/null

@@ -1,10 +1,5 @@
 #include "x11_test_support.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "core/app.h"
 #include "core/test_reset.h"
@@ -22,8 +16,6 @@
 #include "platform/forms/toolkit.h"
 #include "platform/winsys/win_constants.h"
 
-extern char** environ;
-
 namespace wendrix::x11test {
 
 const char* testDisplay() {
@@ -31,90 +23,10 @@ const char* testDisplay() {
     return d && *d ? d : nullptr;
 }
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 // --- Process ---------------------------------------------------------------------------------
 
-Process::Process(const std::vector<std::string>& argv, const char* display) {
-    int pipefd[2];
-    if (pipe2(pipefd, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipefd[1], STDOUT_FILENO);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
-    }
-    env.push_back(std::string("DISPLAY=") + (display ? display : testDisplay()));
-    std::vector<char*> envp, args;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> copy = argv;
-    for (auto& a : copy) args.push_back(a.data());
-    args.push_back(nullptr);
-    const int rc = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipefd[1]);
-    out_ = pipefd[0];
-    if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
-}
-
-Process::~Process() {
-    if (!reaped_) {
-        kill(pid_, SIGTERM);
-        if (!waitExit(2s)) {
-            kill(pid_, SIGKILL);
-            waitExit(2s);
-        }
-    }
-    close(out_);
-}
-
-std::string Process::readLine(std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (auto nl = buffered_.find('\n'); nl != std::string::npos) {
-            std::string line = buffered_.substr(0, nl);
-            buffered_.erase(0, nl + 1);
-            return line;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return {};
-        pollfd p{out_, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return {};
-        char chunk[4096];
-        const ssize_t n = read(out_, chunk, sizeof chunk);
-        if (n <= 0) return {};
-        buffered_.append(chunk, static_cast<size_t>(n));
-    }
-}
-
-bool Process::running() {
-    if (reaped_) return false;
-    int s = 0;
-    if (waitpid(pid_, &s, WNOHANG) == pid_) {
-        reaped_ = true;
-        status_ = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
-    }
-    return !reaped_;
-}
-
-bool Process::waitExit(std::chrono::milliseconds timeout, int* status) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (running()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    if (status) *status = status_;
-    return true;
-}
+Process::Process(const std::vector<std::string>& argv, const char* display)
+    : ChildProcess(argv, Options{{"DISPLAY=" + std::string(display ? display : testDisplay())}, false}) {}
 
 // --- Client ----------------------------------------------------------------------------------
 
@@ -230,19 +142,6 @@ void Observer::requestState(xcb_window_t w, bool add, const char* state1, const 
 }
 
 // --- walking ---------------------------------------------------------------------------------
-
-std::vector<Walked> walk(WindowSystem& ws) {
-    std::vector<Walked> out;
-    for (HWND h = ws.GetWindow(ws.GetDesktopWindow(), GW_HWNDFIRST); h; h = ws.GetWindow(h, GW_HWNDNEXT)) {
-        const int length = ws.GetWindowTextLengthA(h);
-        std::string buffer(static_cast<size_t>(length) + 1, '\0');
-        const int copied = ws.GetWindowTextA(h, buffer.data(), length + 1);
-        buffer.resize(static_cast<size_t>(std::max(copied, 0)));
-        out.push_back({h, buffer, ws.IsWindowVisible(h) != 0});
-        if (out.size() > 100000) break;  // a walk that never ends fails its test
-    }
-    return out;
-}
 
 std::vector<std::string> titles(const std::vector<Walked>& walked, bool visible) {
     std::vector<std::string> out;

@@ -1,7 +1,6 @@
 // Helpers for the tests on the private test desktop (tests/desktop/x11-session.sh).
 #pragma once
 
-#include <sys/types.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -17,6 +16,8 @@
 #include "platform/headless/headless_toolkit.h"
 #include "platform/winsys/window_system.h"
 #include "platform/x11/x11_desktop.h"
+#include "support/child_process.h"
+#include "support/window_walk.h"
 
 namespace wendrix::x11test {
 
@@ -26,30 +27,15 @@ using namespace std::chrono_literals;
 const char* testDisplay();
 
 // Polls until the condition holds; false when it still does not after the timeout.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s);
+inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s) {
+    return testsupport::eventually(condition, timeout, 10ms);
+}
 
-// A program run for a test: killed and reaped at the end of the test unless it ended.
-class Process {
+// A program run for a test on the display (the test display unless given); its standard output
+// comes back through readLine().
+class Process : public testsupport::ChildProcess {
 public:
-    // Starts argv on the display (the test display unless given); stdout comes back through
-    // readLine().
     explicit Process(const std::vector<std::string>& argv, const char* display = nullptr);
-    ~Process();
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    pid_t pid() const { return pid_; }
-    std::string readLine(std::chrono::milliseconds timeout = 10s);
-    bool running();
-    // Waits for the program to end; true with its exit status in *status.
-    bool waitExit(std::chrono::milliseconds timeout, int* status = nullptr);
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    bool reaped_ = false;
-    int status_ = -1;
-    std::string buffered_;
 };
 
 // wendrix_x11_client with the given options; its windows, once it reports them ready.
@@ -90,12 +76,9 @@ private:
 };
 
 // One walk of the top-level windows as the task list makes it.
-struct Walked {
-    HWND hwnd;
-    std::string title;
-    bool visible;
-};
-std::vector<Walked> walk(WindowSystem& ws);
+using testsupport::walk;
+using testsupport::Walked;
+// The titles of the walk's windows of this visibility (not the empty ones), sorted.
 std::vector<std::string> titles(const std::vector<Walked>& walked, bool visible);
 
 // Redirects stderr to a file while it lives; what() is what was written there.

@@ -186,8 +186,12 @@ int Form::clientWidth() const { return std::max(0, width_ - frameWidth_); }
 int Form::clientHeight() const { return std::max(0, height_ - frameHeight_); }
 
 void Form::setFrame(int frameWidth, int frameHeight) {
+    if (frameWidth == frameWidth_ && frameHeight == frameHeight_) return;
     frameWidth_ = frameWidth;
     frameHeight_ = frameHeight;
+    // The client area changed with the frame (a desktop that frames the window late, a
+    // DPI change): a shown form lays itself out again.
+    if (loaded_ && shown_) fireResize();
 }
 
 double Form::scaleWidth() const {

@@ -393,7 +393,8 @@ public:
     // The client area, in twips.
     int clientWidth() const;
     int clientHeight() const;
-    // The frame: outer size minus client size, in twips (a renderer reports its own).
+    // The frame: outer size minus client size, in twips (a renderer reports its own). A new
+    // frame of a shown form fires Resize, as its client area changed.
     int frameWidth() const { return frameWidth_; }
     int frameHeight() const { return frameHeight_; }
     void setFrame(int frameWidth, int frameHeight);

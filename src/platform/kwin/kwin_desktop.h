@@ -11,13 +11,12 @@
 #pragma once
 
 #include <chrono>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/winsys/walk_snapshot.h"
-#include "platform/winsys/window_system.h"
+#include "platform/scripted/scripted_desktop.h"
 
 namespace wendrix {
 
@@ -42,78 +41,39 @@ struct Window {
 std::string titleOfCaption(const std::string& caption);
 }  // namespace kwin
 
-class KWinDesktop : public WindowSystem {
+// The walk, the reads, the own forms and what the calls ask for are ScriptedDesktop's; this
+// class lists KWin's windows and makes the requests through the helper script.
+class KWinDesktop : public ScriptedDesktop<kwin::Window, std::string> {
 public:
     // Throws std::runtime_error when there is no session bus or KWin is not on it.
     KWinDesktop();
     ~KWinDesktop() override;
 
     const char* name() const override { return "kwin"; }
-    HWND GetWindow(HWND hwnd, UINT cmd) override;
-    int GetWindowTextLengthA(HWND hwnd) override;
-    int GetWindowTextA(HWND hwnd, char* buffer, int maxCount) override;
-    BOOL IsWindowVisible(HWND hwnd) override;
-    BOOL IsWindow(HWND hwnd) override;
     HWND FindWindowA(const char* className, const char* windowName) override;
-    BOOL ShowWindow(HWND hwnd, int cmdShow) override;
-    BOOL BringWindowToTop(HWND hwnd) override;
-    BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy,
-                      UINT flags) override;
-    LONG GetWindowLongA(HWND hwnd, int index) override;
-    LONG SetWindowWord(HWND hwnd, int index, HWND newValue) override;
-    DWORD GetModuleFileNameA(HINSTANCE instance, char* buffer, DWORD size) override;
-    DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) override;
-    std::optional<std::string> ProcessImagePath(DWORD processId) override;
-    LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
-    BOOL GetWindowRect(HWND hwnd, RECT* rect) override;
-    BOOL ScreenToClient(HWND hwnd, POINT* point) override;
-    BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) override;
-    HWND GetDesktopWindow() override;
-    UINT ArrangeIconicWindows(HWND hwnd) override;
-    UINT GlobalCompact(DWORD minFree) override;
-    BOOL ExitWindowsEx(UINT flags, DWORD reserved) override;
-    bool StartProgram(const std::string& commandLine, int windowStyle) override;
-    HWND CreateOwnWindow(const std::string& caption) override;
-    void DestroyOwnWindow(HWND hwnd) override;
-    void SetOwnWindowCaption(HWND hwnd, const std::string& caption) override;
-    void SetOwnWindowVisible(HWND hwnd, bool visible) override;
 
     // How long one request to KWin may take before it counts as failed.
     void setTimeout(std::chrono::milliseconds timeout);
     // The file that keeps hidden windows' earlier values.
     const std::string& memoryPath() const;
     // KWin's windows now, topmost first.
-    std::vector<kwin::Window> windows();
+    std::vector<kwin::Window> windows() override;
 
 private:
-    // A form of ours that no renderer shows as a real window (tests, or before it is shown);
-    // once our toolkit shows it, KWin's window of our process with its caption stands for it.
-    struct OwnWindow {
-        std::string caption;
-        bool visible = false;
-        bool topmost = false;
-        RECT rect{0, 0, 320, 240};
-    };
-
-    // KWin's windows with our own forms among them, topmost first.
-    std::vector<kwin::Window> entries();
-
-    const kwin::Window* cached(HWND hwnd);
-    std::optional<kwin::Window> fresh(HWND hwnd);
-    std::optional<kwin::Window> resolve(HWND hwnd);  // own handles: our real window
-    HWND handleOf(const std::string& id);
-    std::string idOf(HWND hwnd) const;
-    bool act(const std::string& op, HWND hwnd, const std::string& data = "{}");
+    bool isHidden(const kwin::Window& w) const override { return w.hidden(); }
+    void markStandIn(kwin::Window& w, bool hidden, bool above) const override;
+    BOOL requestHide(const std::string& id) override;
+    BOOL requestShow(const std::string& id, bool minimize, bool activate) override;
+    bool requestRaise(const std::string& id) override;
+    void requestAbove(HWND hwnd, const std::optional<kwin::Window>& target, bool above) override;
+    void requestMove(const kwin::Window& target, int x, int y, int cx, int cy, UINT flags) override;
+    void requestClose(const std::string& id) override;
+    std::optional<BOOL> showOrHideKeptByShell(const kwin::Window& target, UINT flags) override;
+    // One request about one window; whether KWin found it.
+    bool act(const std::string& op, const std::string& id, const std::string& data = "{}");
 
     std::unique_ptr<kwin::Bus> bus_;
     std::unique_ptr<kwin::Memory> memory_;
-    std::map<std::string, HWND> handles_;
-    std::map<HWND, std::string> ids_;
-    HWND nextHandle_ = 0x00100001;
-    std::map<HWND, OwnWindow> own_;
-    HWND nextOwn_ = 0x20000001;
-
-    WalkSnapshot<kwin::Window> walk_{std::chrono::seconds(1)};
 };
 
 std::shared_ptr<WindowSystem> makeKWinDesktop();

@@ -1,8 +1,6 @@
 #include "platform/winsys/walk_snapshot.h"
 #include "platform/sway/sway_desktop.h"
 
-#include <limits.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +10,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/posix/session_exit.h"
-#include "platform/posix/start_program.h"
 #include "platform/sway/sway_commands.h"
 #include "platform/sway/sway_ipc.h"
 #include "platform/os/text.h"
@@ -342,13 +338,6 @@ LONG SwayDesktop::GetWindowLongA(HWND hwnd, int index) {
     return w->pid ? static_cast<LONG>(w->pid) : 1;
 }
 
-LONG SwayDesktop::SetWindowWord(HWND, int, HWND) { return 0; }  // Wayland has no owner windows to set
-
-DWORD SwayDesktop::GetModuleFileNameA(HINSTANCE, char* buffer, DWORD size) {
-    if (buffer && size > 0) buffer[0] = '\0';
-    return 0;
-}
-
 DWORD SwayDesktop::GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
     if (processId) *processId = 0;
     DWORD pid = 0;
@@ -359,15 +348,6 @@ DWORD SwayDesktop::GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
     }
     if (processId) *processId = pid;
     return pid;
-}
-
-std::optional<std::string> SwayDesktop::ProcessImagePath(DWORD processId) {
-    if (processId == 0) return std::nullopt;
-    const std::string link = "/proc/" + std::to_string(processId) + "/exe";
-    char path[PATH_MAX];
-    const ssize_t n = readlink(link.c_str(), path, sizeof path);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof path) return std::nullopt;
-    return std::string(path, static_cast<size_t>(n));
 }
 
 BOOL SwayDesktop::GetWindowRect(HWND hwnd, RECT* rect) {
@@ -390,14 +370,6 @@ BOOL SwayDesktop::GetWindowRect(HWND hwnd, RECT* rect) {
     return 1;
 }
 
-BOOL SwayDesktop::ScreenToClient(HWND hwnd, POINT* point) {
-    RECT r{};
-    if (!point || !GetWindowRect(hwnd, &r)) return 0;
-    point->x -= r.left;
-    point->y -= r.top;
-    return 1;
-}
-
 // --- messages and system actions -----------------------------------------------------------
 
 LRESULT SwayDesktop::SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
@@ -412,17 +384,6 @@ HWND SwayDesktop::GetDesktopWindow() {
     if (walk_.tree.rootId) return static_cast<HWND>(walk_.tree.rootId);
     return 1;  // sway's root node
 }
-
-UINT SwayDesktop::ArrangeIconicWindows(HWND) { return 0; }
-
-UINT SwayDesktop::GlobalCompact(DWORD) {
-    malloc_trim(0);
-    return 0;
-}
-
-BOOL SwayDesktop::ExitWindowsEx(UINT flags, DWORD) { return sessionExit(flags) ? 1 : 0; }
-
-bool SwayDesktop::StartProgram(const std::string& commandLine, int) { return startProgramPosix(commandLine); }
 
 // --- the program's own windows -------------------------------------------------------------
 

@@ -19,8 +19,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/posix/posix_desktop.h"
 #include "platform/sway/sway_tree.h"
-#include "platform/winsys/window_system.h"
 
 namespace wendrix {
 
@@ -37,7 +37,7 @@ void setSwayConnectionLostHandler(SwayConnectionLostHandler handler);
 // How long one exchange with sway may take before it counts as lost.
 constexpr std::chrono::milliseconds kSwayTimeout{5000};
 
-class SwayDesktop : public WindowSystem {
+class SwayDesktop : public PosixDesktop {
 public:
     // socketPath: sway's IPC socket; empty takes $SWAYSOCK. Throws std::runtime_error when it
     // cannot be reached or does not answer as sway does.
@@ -57,19 +57,11 @@ public:
     BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy,
                       UINT flags) override;
     LONG GetWindowLongA(HWND hwnd, int index) override;
-    LONG SetWindowWord(HWND hwnd, int index, HWND newValue) override;
-    DWORD GetModuleFileNameA(HINSTANCE instance, char* buffer, DWORD size) override;
     DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) override;
-    std::optional<std::string> ProcessImagePath(DWORD processId) override;
     LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL GetWindowRect(HWND hwnd, RECT* rect) override;
-    BOOL ScreenToClient(HWND hwnd, POINT* point) override;
     BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) override;
     HWND GetDesktopWindow() override;
-    UINT ArrangeIconicWindows(HWND hwnd) override;
-    UINT GlobalCompact(DWORD minFree) override;
-    BOOL ExitWindowsEx(UINT flags, DWORD reserved) override;
-    bool StartProgram(const std::string& commandLine, int windowStyle) override;
     HWND CreateOwnWindow(const std::string& caption) override;
     void DestroyOwnWindow(HWND hwnd) override;
     void SetOwnWindowCaption(HWND hwnd, const std::string& caption) override;

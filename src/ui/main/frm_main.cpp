@@ -22,6 +22,14 @@
 #include "ui/autohide/frm_autohide_setup.h"
 
 namespace wendrix {
+namespace {
+
+// The layout's margins, in twips, as the design has them: the room between the client
+// area's edges and the controls, and below the list (for the buttons).
+constexpr int kMargin = 120;
+constexpr int kBelowList = 600;
+
+}  // namespace
 
 FrmMain::FrmMain()
     : Form("frmMain", App().title, 4455, 2775),
@@ -196,11 +204,14 @@ void FrmMain::formResize() {
     // Minimized, the window has no client area to lay out; and a window shrunk below the
     // controls' margins gives them no room rather than a negative size.
     if (windowState() == State::Minimized) return;
-    lstTaskList.setHeight(std::max(0, height() - (lstTaskList.top() + 1260)));
-    lstTaskList.setWidth(std::max(0, width() - (lstTaskList.left() + 220)));
-    lblTasks.setLeft(width() - (lblTasks.width() + 220));
-    cmdHideTask.setTop(height() - (cmdHideTask.height() + 790));
-    cmdUnhideTask.setTop(height() - (cmdUnhideTask.height() + 790));
+    // The design's margins inside the client area, the outer size less the frame the window
+    // really has: right of the list and the count label as much room as left of the list,
+    // below the buttons as much as above the labels, and the buttons' band below the list.
+    lstTaskList.setHeight(std::max(0, clientHeight() - (lstTaskList.top() + kBelowList)));
+    lstTaskList.setWidth(std::max(0, clientWidth() - (lstTaskList.left() + kMargin)));
+    lblTasks.setLeft(clientWidth() - (lblTasks.width() + kMargin));
+    cmdHideTask.setTop(clientHeight() - (cmdHideTask.height() + kMargin));
+    cmdUnhideTask.setTop(clientHeight() - (cmdUnhideTask.height() + kMargin));
 }
 
 // --- Options -------------------------------------------------------------------------------

@@ -3,11 +3,6 @@
 // addressed by its id only, a Shell that does not answer is an error within the timeout, and
 // a GNOME without the extension says how to enable it.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
@@ -21,54 +16,14 @@
 #include "platform/errors/runtime_error.h"
 #include "platform/gnome/gnome_desktop.h"
 #include "platform/winsys/win_constants.h"
+#include "support/compositor_private_bus.h"
 
 namespace wendrix::gnome {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A private bus: dbus-daemon on a socket of its own, gone with the test program.
-class PrivateBus {
-public:
-    PrivateBus() {
-        if (access("/usr/bin/dbus-daemon", X_OK) != 0) return;
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, STDIN_FILENO);
-            dup2(out[1], STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            closefrom(3);
-            execl("/usr/bin/dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile",
-                  "--print-address=1", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        pollfd p{out[0], POLLIN, 0};
-        char buf[512];
-        ssize_t n = 0;
-        if (pid_ > 0 && poll(&p, 1, 5000) > 0) n = read(out[0], buf, sizeof buf - 1);
-        close(out[0]);
-        if (n > 0) {
-            address_.assign(buf, static_cast<size_t>(n));
-            while (!address_.empty() && (address_.back() == '\n' || address_.back() == '\r')) address_.pop_back();
-        }
-    }
-    ~PrivateBus() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& address() const { return address_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string address_;
-};
+using compositortest::PrivateBus;
 
 // Plays the extension's part: one window, and what Hide was asked for.
 class FakeShell {
