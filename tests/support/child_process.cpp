@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -22,6 +23,19 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
         std::this_thread::sleep_for(every);
     }
     return true;
+}
+
+std::string shellOutput(const std::string& commandLine, int* status) {
+    if (status) *status = -1;
+    FILE* pipe = popen(commandLine.c_str(), "r");
+    if (!pipe) return {};
+    std::string all;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) all.append(buffer, n);
+    const int rc = pclose(pipe);
+    if (status) *status = rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return all;
 }
 
 namespace {
