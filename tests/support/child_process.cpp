@@ -65,7 +65,8 @@ std::vector<std::string> changedEnvironment(const std::vector<std::string>& chan
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& options) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& options)
+    : exitPoll_(options.exitPoll) {
     if (argv.empty()) throw std::invalid_argument("no program to start");
     int pipefd[2];
     if (pipe2(pipefd, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -168,7 +169,7 @@ bool ChildProcess::waitExit(std::chrono::milliseconds timeout, int* status) {
     while (running()) {
         drain(0);
         if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(exitPoll_);
     }
     drain(0);
     if (status) *status = status_;

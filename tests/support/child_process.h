@@ -32,6 +32,8 @@ public:
         std::vector<std::string> env;
         // Standard error joins standard output; otherwise it is this process's.
         bool withStderr = false;
+        // How often waitExit() (and the end of the test) looks whether it has ended.
+        std::chrono::milliseconds exitPoll = 5ms;
     };
 
     // Throws when the program cannot be started.
@@ -63,6 +65,7 @@ private:
     bool ended_ = false;  // its output ended
     bool reaped_ = false;
     int status_ = -1;
+    std::chrono::milliseconds exitPoll_;
     std::string all_;      // all it wrote
     std::string pending_;  // what readLine() and readAll() have not taken
 };
