@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "platform/errors/runtime_error.h"
 #include "platform/forms/toolkit.h"
+#include "platform/os/files.h"
 #include "platform/winsys/winapi.h"
 
 namespace wendrix {
@@ -107,10 +108,11 @@ void centre(Form& form) {
 // The lines of a text file as Line Input reads them: ended by CR, LF or CR LF.
 std::vector<std::string> textLines(const std::string& file) {
     std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) raise(kPathFileAccessError, "Path/File access error");
-    std::ifstream in(file, std::ios::binary);
+    const std::filesystem::path path = FilePath(file);
+    if (std::filesystem::is_directory(path, ec)) raise(kPathFileAccessError, "Path/File access error");
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (std::filesystem::exists(file, ec)) raise(kPathFileAccessError, "Path/File access error");
+        if (std::filesystem::exists(path, ec)) raise(kPathFileAccessError, "Path/File access error");
         raise(err::kFileNotFound, "File not found");
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

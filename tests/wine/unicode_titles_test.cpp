@@ -22,6 +22,7 @@
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_toolkit.h"
 #include "platform/winsys/window_system.h"
+#include "settings/ini.h"
 #include "ui/autohide/frm_autohide_setup.h"
 #include "ui/main/frm_main.h"
 #include "wine_test_support.h"
@@ -321,6 +322,26 @@ TEST_F(UnicodeTitlesTest, MessagesShowTheExactTitleAndPath) {
         EXPECT_EQ(notFound.caption, L"Ketravo Wendrix");
         EXPECT_EQ(notFound.text, L"The task \"" + kTitles[i] + L"\" could not be found or is already hidden.");
     }
+}
+
+// The background picture beside a program in a folder whose name is no ANSI text is shown;
+// the section names of a settings file there are read.
+TEST_F(UnicodeTitlesTest, TheBackgroundPictureAndSettingsAreFoundInAFolderOfAnyName) {
+    const std::string folder = dir.path() + "\\" + utf8(L"\u65e5\u672c \u05e9\u05dc\u05d5\u05dd");
+    ASSERT_TRUE(CreateDirectoryW(wide(folder).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    // One blue pixel, a 24-bit bitmap.
+    const std::string bitmap("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0"
+                             "\0\0\0\0\x04\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\xff\0\0\0", 58);
+    writeFile(folder + "\\BACKGRND.BMP", bitmap);
+    wendrix::App().path = folder;
+    wendrix::FrmMain& main = startMain();
+    ASSERT_TRUE(main.picture().has_value());
+    EXPECT_EQ(main.picture()->width, 1);
+    EXPECT_EQ(main.picture()->at(0, 0), wendrix::rgb(0, 0, 255));
+    writeFile(folder + "\\Sections.ini", "[One]\r\nKey=1\r\n[Two]\r\n");
+    std::vector<std::string> names;
+    EXPECT_EQ(wendrix::IniSectionNames(folder + "\\Sections.ini", names), 2);
+    EXPECT_EQ(names, (std::vector<std::string>{"One", "Two"}));
 }
 
 // The AutoHide list: an ANSI settings file keeps working and keeps its bytes while only ANSI

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/os/files.h"
+
 namespace wendrix {
 
 namespace {
@@ -20,7 +22,7 @@ std::uint16_t le16(const std::vector<unsigned char>& d, size_t at) {
 }  // namespace
 
 std::optional<Picture> readBmpFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FilePath(path), std::ios::binary);
     if (!in) return std::nullopt;
     std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') return std::nullopt;

@@ -11,4 +11,6 @@ bool IsOrdinaryFile(const std::string& path) {
     return std::filesystem::is_regular_file(p, ec);
 }
 
+std::filesystem::path FilePath(const std::string& path) { return std::filesystem::path(path); }
+
 }  // namespace wendrix

@@ -13,4 +13,6 @@ bool IsOrdinaryFile(const std::string& path) {
     return (attributes & notOrdinary) == 0;
 }
 
+std::filesystem::path FilePath(const std::string& path) { return std::filesystem::path(win32::wide(path)); }
+
 }  // namespace wendrix
