@@ -12,6 +12,9 @@
 # session_start_reader, the start of the session in the background (its pid in session_pid),
 # and session_finish.
 
+# shellcheck source=session-common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/session-common.sh"
+
 # --timeout S, --copy FILE, --env N=V and "--"; sets timeout_s, copies, extra_env and
 # session_command. A script's own flags go to its session_option FLAG (true: taken).
 session_parse_options() {
@@ -73,9 +76,7 @@ session_make_work() {
   chmod 700 "$work/run"
   session_pid=
   reader_pid=
-  trap session_cleanup EXIT
-  trap 'exit 130' INT
-  trap 'exit 143' TERM
+  session_on_end session_cleanup
 }
 
 session_cleanup() {

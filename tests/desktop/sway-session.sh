@@ -10,6 +10,8 @@
 #   tests/desktop/sway-session.sh [--with FILE]... [--] command [args...]
 # A command named by the base name of a --with file runs that copy.
 set -euo pipefail
+# shellcheck source=session-common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/session-common.sh"
 
 with=()
 while [ $# -gt 0 ]; do
@@ -68,15 +70,7 @@ cleanup() {
   rm -rf "$work"
   exit "$rc"
 }
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-wait_for() {
-  local tenths=$1 i; shift
-  for ((i = 0; i < tenths; i++)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
+session_on_end cleanup
 
 mkdir -p "$work/bin" "$work/run" "$work/home"
 for f in "${with[@]}"; do cp "$f" "$work/bin/"; done

@@ -15,6 +15,8 @@
 #   kwin      kwin_x11, tint2
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=session-common.sh
+source "$here/session-common.sh"
 usage="usage: x11-session.sh [--wm openbox|xfwm4|fluxbox|icewm|i3|mutter|kwin] [--no-panel] [--screen WxHxD] [--] command [args...]"
 
 wm=openbox
@@ -72,16 +74,7 @@ cleanup() {
   rm -rf "$work"
   exit "$rc"
 }
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-  local tenths=$1 i; shift
-  for ((i = 0; i < tenths; i++)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
+session_on_end cleanup
 failed() { cat "$work/$1.log" >&2; echo "x11-session: $1 did not start" >&2; exit 1; }
 start() {  # name command...: in the background, its output in $work/name.log
   local name=$1; shift

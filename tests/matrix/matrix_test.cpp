@@ -70,15 +70,7 @@ Limits limits() {
 // --- the desktop, read independently of the program ----------------------------------------
 
 std::string shell(const std::string& command) {
-    const std::string full = "DISPLAY=" + std::string(testDisplay()) + " " + command + " 2>/dev/null";
-    FILE* pipe = popen(full.c_str(), "r");
-    if (!pipe) return {};
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
+    return testsupport::shellOutput("DISPLAY=" + std::string(testDisplay()) + " " + command + " 2>/dev/null");
 }
 
 std::string hex(xcb_window_t w) {
@@ -356,15 +348,7 @@ public:
     // The program's command line (--list, --hide ...), run to its end: what it printed.
     std::string command(const std::string& args, int* status) {
         const std::string line = "DISPLAY=" + std::string(testDisplay()) + " " + (dir_ / "wendrix").string() + " " + args;
-        FILE* pipe = popen(line.c_str(), "r");
-        std::string out;
-        if (!pipe) return out;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        const int rc = pclose(pipe);
-        *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        return out;
+        return testsupport::shellOutput(line, status);
     }
     // Ends it as a session manager does; true when it ended with status 0.
     bool terminate() {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -22,6 +23,19 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
         std::this_thread::sleep_for(every);
     }
     return true;
+}
+
+std::string shellOutput(const std::string& commandLine, int* status) {
+    if (status) *status = -1;
+    FILE* pipe = popen(commandLine.c_str(), "r");
+    if (!pipe) return {};
+    std::string all;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) all.append(buffer, n);
+    const int rc = pclose(pipe);
+    if (status) *status = rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return all;
 }
 
 namespace {
@@ -51,7 +65,8 @@ std::vector<std::string> changedEnvironment(const std::vector<std::string>& chan
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& options) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& options)
+    : exitPoll_(options.exitPoll) {
     if (argv.empty()) throw std::invalid_argument("no program to start");
     int pipefd[2];
     if (pipe2(pipefd, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -154,7 +169,7 @@ bool ChildProcess::waitExit(std::chrono::milliseconds timeout, int* status) {
     while (running()) {
         drain(0);
         if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(exitPoll_);
     }
     drain(0);
     if (status) *status = status_;

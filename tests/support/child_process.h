@@ -18,6 +18,10 @@ using namespace std::chrono_literals;
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
                 std::chrono::milliseconds every);
 
+// Runs a command line with /bin/sh and gives back what it printed on standard output, byte for
+// byte; its exit code (-1 when it did not end normally or could not start) in *status.
+std::string shellOutput(const std::string& commandLine, int* status = nullptr);
+
 // A program run for a test, killed (SIGTERM, then SIGKILL) and reaped at the end of the test
 // unless it ended. Its standard output (and standard error, if asked) comes back through
 // readLine(), readAll() and output().
@@ -28,6 +32,8 @@ public:
         std::vector<std::string> env;
         // Standard error joins standard output; otherwise it is this process's.
         bool withStderr = false;
+        // How often waitExit() (and the end of the test) looks whether it has ended.
+        std::chrono::milliseconds exitPoll = 5ms;
     };
 
     // Throws when the program cannot be started.
@@ -59,6 +65,7 @@ private:
     bool ended_ = false;  // its output ended
     bool reaped_ = false;
     int status_ = -1;
+    std::chrono::milliseconds exitPoll_;
     std::string all_;      // all it wrote
     std::string pending_;  // what readLine() and readAll() have not taken
 };

@@ -25,6 +25,7 @@
 #include "platform/winsys/win_constants.h"
 #include "settings/ini_file.h"
 #include "support/compositor_test_support.h"
+#include "support/main_window_list.h"
 #include "ui/main/frm_main.h"
 
 namespace wendrix::compositortest {
@@ -134,24 +135,12 @@ protected:
     }
 
     FrmMain& main() { return *mainWindow(); }
-    std::vector<std::string> listed() {
-        std::vector<std::string> out;
-        for (const auto& item : main().lstTaskList.items()) out.push_back(item.text);
-        return out;
-    }
+    std::vector<std::string> listed() { return testsupport::listedTitles(); }
     int listedCount(const std::string& title) {
         const auto items = listed();
         return static_cast<int>(std::count(items.begin(), items.end(), title));
     }
-    bool select(const std::string& title) {
-        const auto items = listed();
-        for (size_t i = 0; i < items.size(); ++i)
-            if (items[i] == title) {
-                main().lstTaskList.userSelect(static_cast<int>(i));
-                return true;
-            }
-        return false;
-    }
+    bool select(const std::string& title) { return testsupport::selectListed(title); }
     // Refreshes the view until the title is listed there once.
     bool listedOnce(const std::string& title) {
         return eventually([&] {

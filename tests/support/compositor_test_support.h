@@ -38,11 +38,13 @@ inline bool eventually(const std::function<bool()>& condition, std::chrono::mill
 }
 
 // A program run for a test, in the session's environment with these changes ("NAME=value" sets,
-// "-NAME" removes); its standard output comes back through readLine() and readAll().
+// "-NAME" removes); its standard output comes back through readLine() and readAll(). Whether it
+// has ended is looked at every 50 ms, as eventually() looks: a window closed by the end of one
+// test then has the compositor's time to go before the next test opens its windows.
 class Process : public testsupport::ChildProcess {
 public:
     explicit Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {})
-        : ChildProcess(argv, Options{env, false}) {}
+        : ChildProcess(argv, Options{env, false, 50ms}) {}
 };
 
 // Our Qt 6 Wayland client (the program at `program`) with windows of these titles (bytes, as Qt

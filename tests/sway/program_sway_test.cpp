@@ -41,16 +41,7 @@ protected:
         return argv;
     }
     // Runs a shell command line and gives back what it printed.
-    static std::string shell(const std::string& line) {
-        FILE* pipe = popen(line.c_str(), "r");
-        if (!pipe) return {};
-        std::string all;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) all.append(buffer, n);
-        pclose(pipe);
-        return all;
-    }
+    static std::string shell(const std::string& line) { return testsupport::shellOutput(line); }
 
     fs::path dir_;
     std::unique_ptr<Observer> observer_;

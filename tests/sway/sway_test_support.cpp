@@ -11,6 +11,7 @@
 #include "platform/forms/toolkit.h"
 #include "platform/os/app_info.h"
 #include "platform/sway/sway_tree.h"
+#include "support/main_window_list.h"
 #include "ui/main/frm_main.h"
 
 namespace wendrix::swaytest {
@@ -180,21 +181,8 @@ void SwayProgramTest::start(const std::string& commandLine) {
     Main();
 }
 
-std::vector<std::string> SwayProgramTest::listed() {
-    std::vector<std::string> out;
-    if (FrmMain* main = mainWindow())
-        for (const auto& item : main->lstTaskList.items()) out.push_back(item.text);
-    return out;
-}
+std::vector<std::string> SwayProgramTest::listed() { return testsupport::listedTitles(); }
 
-bool SwayProgramTest::select(const std::string& title) {
-    const auto items = listed();
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i] == title) {
-            mainWindow()->lstTaskList.userSelect(static_cast<int>(i));
-            return true;
-        }
-    return false;
-}
+bool SwayProgramTest::select(const std::string& title) { return testsupport::selectListed(title); }
 
 }  // namespace wendrix::swaytest

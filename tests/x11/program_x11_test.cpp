@@ -17,15 +17,7 @@ namespace fs = std::filesystem;
 
 // Runs a command line on the test display and gives back what it printed, byte for byte.
 std::string output(const std::string& commandLine) {
-    const std::string command = "DISPLAY=" + std::string(testDisplay()) + " " + commandLine;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {};
-    std::string all;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) all.append(buffer, n);
-    pclose(pipe);
-    return all;
+    return testsupport::shellOutput("DISPLAY=" + std::string(testDisplay()) + " " + commandLine);
 }
 
 class ProgramX11Test : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "platform/forms/toolkit.h"
 #include "platform/winsys/window_system.h"
 #include "platform/x11/x11_desktop.h"
+#include "support/main_window_list.h"
 #include "ui/main/frm_main.h"
 #include "x11_test_support.h"
 
@@ -41,24 +42,12 @@ protected:
     }
 
     FrmMain& main() { return *mainWindow(); }
-    std::vector<std::string> listed() {
-        std::vector<std::string> out;
-        for (const auto& item : main().lstTaskList.items()) out.push_back(item.text);
-        return out;
-    }
+    std::vector<std::string> listed() { return testsupport::listedTitles(); }
     bool listedNow(const std::string& title) {
         const auto items = listed();
         return std::find(items.begin(), items.end(), title) != items.end();
     }
-    bool select(const std::string& title) {
-        const auto items = listed();
-        for (size_t i = 0; i < items.size(); ++i)
-            if (items[i] == title) {
-                main().lstTaskList.userSelect(static_cast<int>(i));
-                return true;
-            }
-        return false;
-    }
+    bool select(const std::string& title) { return testsupport::selectListed(title); }
 
     std::unique_ptr<Client> client_;
 };
