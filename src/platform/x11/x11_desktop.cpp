@@ -112,16 +112,23 @@ void X11Desktop::ReadAhead(const std::vector<HWND>& windows) {
     // Every request before the first reply is read: one round trip. The facts' requests go
     // first and are read at once, in the order sent; what hiding keeps waits for its
     // ShowWindow, or is dropped.
-    std::vector<std::pair<HWND, x11::Probe>> probes;
-    probes.reserve(windows.size());
+    struct Read {
+        HWND hwnd;
+        x11::Probe probe;
+        std::unique_ptr<Ahead> ahead;
+    };
+    std::vector<Read> reads;
+    reads.reserve(windows.size());
+    std::unordered_set<HWND> asked;
     for (HWND w : windows) {
-        if (!w || ahead_.count(w)) continue;
-        ahead_.emplace(w, std::make_unique<Ahead>());
-        probes.emplace_back(w, x11::Probe{});
-        probes.back().second.send(*x_, w, Wanted{});
+        if (!w || !asked.insert(w).second) continue;
+        reads.push_back({w, x11::Probe{}, std::make_unique<Ahead>()});
+        reads.back().probe.send(*x_, w, Wanted{});
     }
-    for (auto& [w, probe] : probes) ahead_[w]->kept.send(*x_, w);
-    for (auto& [w, probe] : probes) ahead_[w]->facts = probe.read(*x_);
+    for (Read& r : reads) r.ahead->kept.send(*x_, r.hwnd);
+    for (Read& r : reads) r.ahead->facts = r.probe.read(*x_);
+    // Kept aside until every reply is in: a lost connection's handler may end the read-ahead.
+    for (Read& r : reads) ahead_.emplace(r.hwnd, std::move(r.ahead));
     aheadTaken_ = std::chrono::steady_clock::now();
     aheadHeld_ = true;
 }
