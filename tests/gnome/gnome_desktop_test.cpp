@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "gnome_test_support.h"
@@ -79,6 +81,45 @@ TEST_F(GnomeTest, BringToTopActivatesAndAlwaysOnTopKeepsAbove) {
     EXPECT_TRUE(windowTitled("Raise Native")->above);
     EXPECT_TRUE(desk->SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
     EXPECT_FALSE(windowTitled("Raise Native")->above);
+}
+
+// Mutter places a new window when it first shows it, a moment after it takes (and lists) it;
+// a window moved in that moment stays where it was put, not where the Shell would place it.
+TEST_F(GnomeTest, AWindowMovedTheMomentItIsListedStaysWhereItWasPut) {
+    const std::vector<std::string> titles = {"Early Move 1", "Early Move 2", "Early Move 3", "Early Move 4"};
+    struct Wanted {
+        int x, y, width, height;
+    };
+    const auto wantedFor = [](size_t i) { return Wanted{90 + 60 * static_cast<int>(i), 100 + 40 * static_cast<int>(i), 360, 260}; };
+    gnome::Shell shell;
+    auto x = std::make_unique<Process>(std::vector<std::string>{binary("wendrix_x11_client"), "--title", titles[0],
+                                                                "--title", titles[1], "--title", titles[2],
+                                                                "--title", titles[3]});
+    // Each window is moved the first time the Shell lists it (no pause between the lists).
+    std::vector<bool> moved(titles.size(), false);
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (std::count(moved.begin(), moved.end(), true) < static_cast<long>(titles.size()) &&
+           std::chrono::steady_clock::now() < deadline) {
+        for (const gnome::ShellWindow& w : shell.list()) {
+            for (size_t i = 0; i < titles.size(); ++i) {
+                if (w.title != titles[i] || moved[i]) continue;
+                const Wanted r = wantedFor(i);
+                EXPECT_TRUE(shell.move(w.id, r.x, r.y, r.width, r.height)) << titles[i];
+                moved[i] = true;
+            }
+        }
+    }
+    ASSERT_EQ(std::count(moved.begin(), moved.end(), true), static_cast<long>(titles.size()));
+    ASSERT_TRUE(settled(titles));
+    for (size_t i = 0; i < titles.size(); ++i) {
+        const auto w = windowTitled(titles[i]);
+        const Wanted r = wantedFor(i);
+        ASSERT_TRUE(w) << titles[i];
+        EXPECT_EQ(w->x, r.x) << titles[i];
+        EXPECT_EQ(w->y, r.y) << titles[i];
+        EXPECT_EQ(w->width, r.width) << titles[i];
+        EXPECT_EQ(w->height, r.height) << titles[i];
+    }
 }
 
 TEST_F(GnomeTest, AWindowThatIsGoneAnswersZero) {

@@ -108,12 +108,68 @@ function workspaceIndex(w) {
     return ws ? ws.index() : -1;
 }
 
+// Mutter's "laters" (GNOME 43 has Meta.later_add; 44 and later also the compositor's object).
+function addLater(when, callback) {
+    const laters = global.compositor && global.compositor.get_laters ? global.compositor.get_laters() : null;
+    return laters ? laters.add(when, callback) : Meta.later_add(when, callback);
+}
+
+function removeLater(id) {
+    const laters = global.compositor && global.compositor.get_laters ? global.compositor.get_laters() : null;
+    if (laters)
+        laters.remove(id);
+    else
+        Meta.later_remove(id);
+}
+
 function clampInt(v) {
     v = Math.round(Number(v) || 0);
     return Math.max(-2147483648, Math.min(2147483647, v));
 }
 
 class Service {
+    constructor() {
+        // Windows the Shell has taken (and lists) but not placed yet: id -> { window, rect,
+        // later, unmanaged }. Mutter places a new window in the first pass of its "laters"
+        // after it took it (where it works out which windows show), and that placement would
+        // undo a move made before; such a move is kept here and made again right after that
+        // pass, once the window has its place.
+        this._unplaced = new Map();
+        this._createdHandler = global.display.connect('window-created',
+            (display, w) => this._trackUnplaced(w));
+    }
+
+    destroy() {
+        global.display.disconnect(this._createdHandler);
+        for (const key of [...this._unplaced.keys()])
+            this._forgetUnplaced(key, true);
+    }
+
+    _trackUnplaced(w) {
+        const key = String(w.get_id());
+        const entry = { window: w, rect: null };
+        this._unplaced.set(key, entry);
+        entry.unmanaged = w.connect('unmanaged', () => this._forgetUnplaced(key, true));
+        // Before the redraw: after the pass that places the window, in the same frame.
+        entry.later = addLater(Meta.LaterType.BEFORE_REDRAW, () => {
+            entry.later = 0;
+            this._forgetUnplaced(key, false);
+            if (entry.rect)
+                w.move_resize_frame(true, ...entry.rect);
+            return false;
+        });
+    }
+
+    _forgetUnplaced(key, dropLater) {
+        const entry = this._unplaced.get(key);
+        if (!entry)
+            return;
+        this._unplaced.delete(key);
+        entry.window.disconnect(entry.unmanaged);
+        if (dropLater && entry.later)
+            removeLater(entry.later);
+    }
+
     get Version() {
         return 1;
     }
@@ -212,7 +268,11 @@ class Service {
         const r = w.get_frame_rect();
         const nw = width > 0 ? width : r.width;
         const nh = height > 0 ? height : r.height;
-        w.move_resize_frame(true, clampInt(x), clampInt(y), clampInt(nw), clampInt(nh));
+        const rect = [clampInt(x), clampInt(y), clampInt(nw), clampInt(nh)];
+        w.move_resize_frame(true, ...rect);
+        const unplaced = this._unplaced.get(String(w.get_id()));
+        if (unplaced)
+            unplaced.rect = rect; // made again once the Shell has placed the window
         return true;
     }
 
@@ -227,7 +287,8 @@ class Service {
 
 class Extension {
     enable() {
-        this._exported = Gio.DBusExportedObject.wrapJSObject(IFACE, new Service());
+        this._service = new Service();
+        this._exported = Gio.DBusExportedObject.wrapJSObject(IFACE, this._service);
         this._exported.export(Gio.DBus.session, OBJECT_PATH);
         this._owner = Gio.bus_own_name_on_connection(Gio.DBus.session, BUS_NAME,
             Gio.BusNameOwnerFlags.NONE, null, null);
@@ -241,6 +302,10 @@ class Extension {
         if (this._exported) {
             this._exported.unexport();
             this._exported = null;
+        }
+        if (this._service) {
+            this._service.destroy();
+            this._service = null;
         }
     }
 }
