@@ -130,10 +130,12 @@ function clampInt(v) {
 class Service {
     constructor() {
         // Windows the Shell has taken (and lists) but not placed yet: id -> { window, rect,
-        // later, unmanaged }. Mutter places a new window in the first pass of its "laters"
-        // after it took it (where it works out which windows show), and that placement would
-        // undo a move made before; such a move is kept here and made again right after that
-        // pass, once the window has its place.
+        // later, handlers }. Mutter places a new window when it first shows it, and that
+        // placement undoes a move made before; such a move is kept here and made again once
+        // the window has its place. An X11 window is shown (and placed) in the first pass of
+        // Mutter's "laters" after it was taken, where Mutter works out which windows show; a
+        // window still hidden after that pass (a Wayland window without its first frame, a
+        // minimized one) is placed when it is first shown.
         this._unplaced = new Map();
         this._createdHandler = global.display.connect('window-created',
             (display, w) => this._trackUnplaced(w));
@@ -142,32 +144,39 @@ class Service {
     destroy() {
         global.display.disconnect(this._createdHandler);
         for (const key of [...this._unplaced.keys()])
-            this._forgetUnplaced(key, true);
+            this._forgetUnplaced(key);
     }
 
     _trackUnplaced(w) {
         const key = String(w.get_id());
-        const entry = { window: w, rect: null };
+        const entry = { window: w, rect: null, later: 0, handlers: [] };
         this._unplaced.set(key, entry);
-        entry.unmanaged = w.connect('unmanaged', () => this._forgetUnplaced(key, true));
-        // Before the redraw: after the pass that places the window, in the same frame.
-        entry.later = addLater(Meta.LaterType.BEFORE_REDRAW, () => {
-            entry.later = 0;
-            this._forgetUnplaced(key, false);
+        const placed = () => {
+            this._forgetUnplaced(key);
             if (entry.rect)
                 w.move_resize_frame(true, ...entry.rect);
+        };
+        entry.handlers.push(w.connect('shown', placed));
+        entry.handlers.push(w.connect('unmanaged', () => this._forgetUnplaced(key)));
+        // Before the redraw: after the pass that works out which windows show, in that frame.
+        entry.later = addLater(Meta.LaterType.BEFORE_REDRAW, () => {
+            entry.later = 0;
+            if (!w.is_hidden())
+                placed();
             return false;
         });
     }
 
-    _forgetUnplaced(key, dropLater) {
+    _forgetUnplaced(key) {
         const entry = this._unplaced.get(key);
         if (!entry)
             return;
         this._unplaced.delete(key);
-        entry.window.disconnect(entry.unmanaged);
-        if (dropLater && entry.later)
+        for (const id of entry.handlers)
+            entry.window.disconnect(id);
+        if (entry.later)
             removeLater(entry.later);
+        entry.later = 0;
     }
 
     get Version() {
