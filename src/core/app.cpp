@@ -6,6 +6,7 @@
 #include "platform/os/app_info.h"
 #include "platform/os/text.h"
 #include "platform/forms/toolkit.h"
+#include "platform/winsys/window_system.h"
 #include "settings/settings_location.h"
 #include "ui/autohide/autohide_run.h"
 #include "ui/main/frm_main.h"
@@ -70,6 +71,8 @@ void AppExit(int exitStatus) {
         ErrReport("HIDETASK", "AppExit", e.number(), e.description());
     }
     if (hasToolkit()) toolkit().quit();
+    // The process ends at once: what was asked of the desktop is carried out first.
+    if (hasWindowSystem()) windowSystem().FinishChanges();
     endProcess(exitStatus);
 }
 

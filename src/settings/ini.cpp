@@ -141,13 +141,29 @@ std::vector<std::string> textLines(const std::string& file) {
 
 std::string IniPrivateReadStr(const std::string& file, const std::string& section,
                               const std::string& key, const std::string& defaultValue) {
-    WENDRIX_TRAP(kModule, "IniPrivateReadStr", {
-        return readValue(defaultValue, [&](char* buffer, DWORD size) {
+    const IniRead read = IniPrivateReadStrUnreported(file, section, key, defaultValue);
+    if (read.failed) IniReportFailedRead(read);
+    return read.value;
+}
+
+IniRead IniPrivateReadStrUnreported(const std::string& file, const std::string& section,
+                                    const std::string& key, const std::string& defaultValue) {
+    IniRead read;
+    try {
+        read.value = readValue(defaultValue, [&](char* buffer, DWORD size) {
             return GetPrivateProfileStringA(section.c_str(), key.c_str(), defaultValue.c_str(),
                                             buffer, size, file.c_str());
         });
-    })
-    return "";
+    } catch (const RuntimeError& e) {
+        read.failed = true;
+        read.number = e.number();
+        read.description = e.description();
+    }
+    return read;
+}
+
+void IniReportFailedRead(const IniRead& read) {
+    ErrReport(kModule, "IniPrivateReadStr", read.number, read.description);
 }
 
 short IniPrivateReadInt(const std::string& file, const std::string& section,

@@ -19,6 +19,18 @@ namespace wendrix {
 // missing or its value is empty.
 std::string IniPrivateReadStr(const std::string& file, const std::string& section,
                               const std::string& key, const std::string& defaultValue);
+// IniPrivateReadStr in two steps, for a caller that reads its keys before it acts on them:
+// the read, and the report of a read that failed (the one IniPrivateReadStr gives at once),
+// when the caller comes to that key.
+struct IniRead {
+    std::string value;  // "" when the read failed
+    bool failed = false;
+    LONG number = 0;
+    std::string description;
+};
+IniRead IniPrivateReadStrUnreported(const std::string& file, const std::string& section,
+                                    const std::string& key, const std::string& defaultValue);
+void IniReportFailedRead(const IniRead& read);
 // The value as a 16-bit integer (IniTextToInteger); text that does not convert is reported
 // and gives 0.
 short IniPrivateReadInt(const std::string& file, const std::string& section,

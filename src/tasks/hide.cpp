@@ -34,33 +34,48 @@ void rebuildAndRefocus(short mode) {
 
 LONG HideWindow(const std::string& title, Flag hide, TaskView* view) {
     LONG result = 0;
-    WENDRIX_TRAP("HIDETASK", "HideWindow", {
+    try {
         result = view ? view->showByTitle(title, hide != 0) : TaskView::showOnce(title, hide != 0);
-    })
+    } catch (const RuntimeError& e) {
+        if (view) view->aboutToWait();  // the report is a message box
+        ErrReport("HIDETASK", "HideWindow", e.number(), e.description());
+    }
     return result;
 }
 
 void TaskHideUnhide(const std::string& title, Flag hide, Flag quiet, TaskView* view) {
     const std::string& caption = App().title;
+    // While a message is open the desktop goes on changing: the view reads it again after.
+    auto aboutToWait = [view] {
+        if (view) view->aboutToWait();
+    };
+    auto box = [&](const std::string& text, UINT style) {
+        aboutToWait();
+        return MsgBox(text, style, caption);
+    };
     if (hide) {
         bool ask = title == "Program Manager";
-        bool go = !ask || MsgBox("WARNING!  Are you sure you want to hide the Program Manager?",
-                                 MB_YESNO | MB_ICONWARNING, caption) != IDNO;
+        bool go = !ask || box("WARNING!  Are you sure you want to hide the Program Manager?",
+                              MB_YESNO | MB_ICONWARNING) != IDNO;
         if (go) {
             SetLastError(0);
             if (HideWindow(title, kTrue, view) == 0) {
-                if (refused()) tellRefused(title, "hidden", caption);
-                else MsgBox("The task " + quoted(title) + " could not be found or is already hidden.",
-                            MB_ICONWARNING | MB_OK, caption);
+                if (refused()) {
+                    aboutToWait();
+                    tellRefused(title, "hidden", caption);
+                } else {
+                    box("The task " + quoted(title) + " could not be found or is already hidden.",
+                        MB_ICONWARNING | MB_OK);
+                }
             }
         }
         if (quiet != -1) rebuildAndRefocus(TASKS_VISIBLE);
     } else {
         SetLastError(0);
         if (HideWindow(title, kFalse, view) != 0) {
-            MsgBox("The task " + quoted(title) + " is already visible.",
-                   MB_ICONINFORMATION | MB_OK, caption);
+            box("The task " + quoted(title) + " is already visible.", MB_ICONINFORMATION | MB_OK);
         } else if (refused()) {
+            aboutToWait();
             tellRefused(title, "shown", caption);
         }
         if (quiet != -1) rebuildAndRefocus(TASKS_HIDDEN);

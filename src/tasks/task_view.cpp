@@ -1,10 +1,12 @@
 #include "tasks/task_view.h"
 
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/os/text.h"
 #include "platform/winsys/win_constants.h"
 #include "platform/winsys/winapi.h"
+#include "platform/winsys/window_system.h"
 
 namespace wendrix {
 namespace {
@@ -23,9 +25,35 @@ std::string titleNow(HWND hwnd, const std::string& title) {
 
 }  // namespace
 
+TaskView::~TaskView() {
+    if (readAhead_ && hasWindowSystem()) windowSystem().ForgetReadAhead();
+}
+
+void TaskView::expect(const std::vector<std::string>& titles) {
+    expected_.clear();
+    for (const std::string& t : titles) expected_.push_back(text::toLower(t));
+}
+
+void TaskView::aboutToWait() {
+    if (readAhead_ && hasWindowSystem()) windowSystem().ForgetReadAhead();
+    readAhead_ = false;
+}
+
+// The windows of the view that have an expected title, in any letter case.
+void TaskView::readAhead() {
+    if (expected_.empty() || !hasWindowSystem()) return;
+    const std::unordered_set<std::string> wanted(expected_.begin(), expected_.end());
+    std::vector<HWND> windows;
+    for (const Entry& e : windows_)
+        if (e.hwnd != 0 && wanted.count(text::toLower(e.title))) windows.push_back(e.hwnd);
+    windowSystem().ReadAhead(windows);
+    readAhead_ = true;
+}
+
 void TaskView::take(HWND first) {
     windows_.clear();
     taken_ = true;
+    readAhead_ = false;
     std::vector<char> buffer;
     for (HWND h = first; h != 0; h = GetWindow(h, GW_HWNDNEXT)) {
         const int length = GetWindowTextLengthA(h);
@@ -95,9 +123,11 @@ LONG TaskView::showByTitle(const std::string& title, bool hide) {
     LONG result = 0;
     const bool fresh = !taken_;
     if (!taken_) takeFromTop();
+    if (!readAhead_) readAhead();
     if (tryWanted(title, hide, result)) return result;
     if (!fresh) {  // windows may have come or changed since the walk
         takeFromTop();
+        readAhead();
         if (tryWanted(title, hide, result)) return result;
     }
     return showFirstMatch(title, hide);

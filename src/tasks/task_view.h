@@ -23,8 +23,23 @@ namespace wendrix {
 // the view checks the window's title on the desktop again, and it takes note of what each
 // ShowWindow answered; when no window of the view is in the wanted state any more, it walks
 // the desktop again, so it follows what changes on the desktop meanwhile.
+//
+// A run that names its titles beforehand (expect) lets the backend read the windows with
+// those titles again all at once, right after the walk, instead of one window at a time
+// just before each is acted on (WindowSystem::ReadAhead). When the program is about to wait
+// (a message box), what was read ahead is let go, and read again at the next lookup.
 class TaskView {
 public:
+    TaskView() = default;
+    TaskView(const TaskView&) = delete;
+    TaskView& operator=(const TaskView&) = delete;
+    ~TaskView();
+
+    // The titles the run is going to look up.
+    void expect(const std::vector<std::string>& titles);
+    // The program is about to wait: the desktop may change meanwhile.
+    void aboutToWait();
+
     // Hides (hide true) or shows the window the title names; ShowWindow's result: nonzero
     // when the window acted on was visible before, 0 when it was hidden or none has the title.
     LONG showByTitle(const std::string& title, bool hide);
@@ -41,11 +56,14 @@ private:
     };
     void take(HWND first);
     void takeFromTop();
+    void readAhead();
     bool tryWanted(const std::string& title, bool hide, LONG& result);
     LONG showFirstMatch(const std::string& title, bool hide);
 
     std::vector<Entry> windows_;  // topmost first
     bool taken_ = false;
+    std::vector<std::string> expected_;  // in lower case
+    bool readAhead_ = false;             // the backend holds what was read ahead
 };
 
 }  // namespace wendrix

@@ -1,6 +1,7 @@
 // Which window a title names on the test desktop: two windows of one title both hide, one
 // after the other, from the main window and from an AutoHide list naming the title twice;
-// titles that differ only in letter case each hide their own window.
+// titles that differ only in letter case each hide their own window; the pass follows what
+// changes while its question is open.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "core/app.h"
 #include "core/test_reset.h"
+#include "platform/winsys/win_constants.h"
 #include "ui/autohide/autohide_run.h"
 #include "ui/main/frm_main.h"
 #include "x11_test_support.h"
@@ -83,6 +85,40 @@ TEST_F(TaskLookupX11Test, AnAutoHideListNamingATitleTwiceHidesBothWindows) {
     EXPECT_TRUE(hidden(reportUpper()));
     EXPECT_TRUE(shown(report()));
     EXPECT_TRUE(ui_->boxes.empty()) << ui_->boxes[0].text;
+}
+
+// The pass reads the windows of its titles ahead, all at once; what another program changes
+// while the pass's question is open is seen after it all the same.
+TEST_F(TaskLookupX11Test, ThePassSeesWhatChangedWhileItsQuestionWasOpen) {
+    std::ofstream(gIniFile, std::ios::binary)
+        << "[AutoHide]\r\nProgram1=REPORT\r\nProgram2=Program Manager\r\nProgram3=Twin\r\nProgram4=Twin\r\n";
+    ui_->answers = {IDNO};
+    ui_->onBox = [&](const HeadlessToolkit::ShownBox& box) {
+        if (box.text.find("Program Manager") != std::string::npos) observer_->setTitle(twin1(), "Twin Renamed");
+    };
+    AutoHideRun();
+    EXPECT_TRUE(hidden(reportUpper()));
+    EXPECT_TRUE(hidden(twin2()));
+    EXPECT_TRUE(shown(twin1()));  // no longer named so
+    ASSERT_EQ(ui_->boxes.size(), 2u);
+    EXPECT_EQ(ui_->boxes[1].text, "The task \"Twin\" could not be found or is already hidden.");
+}
+
+// The pass sends its hides in one batch, but never keeps one back while a message is open.
+TEST_F(TaskLookupX11Test, WhatThePassHidBeforeItsQuestionIsGoneWhileTheQuestionIsOpen) {
+    std::ofstream(gIniFile, std::ios::binary)
+        << "[AutoHide]\r\nProgram1=Twin\r\nProgram2=Program Manager\r\nProgram3=Twin\r\n";
+    ui_->answers = {IDNO};
+    bool goneDuringTheQuestion = false;
+    ui_->onBox = [&](const HeadlessToolkit::ShownBox&) {
+        goneDuringTheQuestion =
+            eventually([&] { return !observer_->viewable(twin1()) || !observer_->viewable(twin2()); }, 2s);
+    };
+    AutoHideRun();
+    EXPECT_TRUE(goneDuringTheQuestion);
+    EXPECT_TRUE(hidden(twin1()));
+    EXPECT_TRUE(hidden(twin2()));
+    ASSERT_EQ(ui_->boxes.size(), 1u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/winsys/win_types.h"
 
@@ -64,6 +65,20 @@ public:
     virtual void DestroyOwnWindow(HWND hwnd) = 0;
     virtual void SetOwnWindowCaption(HWND hwnd, const std::string& caption) = 0;
     virtual void SetOwnWindowVisible(HWND hwnd, bool visible) = 0;
+
+    // A hint before a run of lookups (the AutoHide pass): the program is about to read these
+    // windows' titles and visibility again and to hide some of them. A backend whose every
+    // call waits for an answer from elsewhere may ask for all of it at once and answer those
+    // calls from it, for a short while and until ForgetReadAhead; a window's ShowWindow uses
+    // its part once, and a window's own change ends it. Backends may do nothing.
+    virtual void ReadAhead(const std::vector<HWND>& windows) { (void)windows; }
+    virtual void ForgetReadAhead() {}
+
+    // Returns once the desktop has carried out every change asked of it so far. The program
+    // calls it before it ends: a desktop that takes requests and carries them out later (an
+    // X server drops what it has not read from a client that has gone) loses none then.
+    // Backends whose calls are done when they return do nothing.
+    virtual void FinishChanges() {}
 };
 
 // The active backend. Set once at start-up (tests swap it per test).

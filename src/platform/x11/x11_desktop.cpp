@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/posix/session_exit.h"
 #include "platform/posix/start_program.h"
@@ -31,6 +32,8 @@ namespace {
 
 // A walk that has not reached its end within this time answers from the server again.
 constexpr auto kWalkLifetime = std::chrono::seconds(1);
+// What ReadAhead read answers for this long at most.
+constexpr auto kAheadLifetime = std::chrono::seconds(1);
 
 bool managed(int wmState) { return wmState == x11::kNormalState || wmState == x11::kIconicState; }
 
@@ -67,6 +70,11 @@ struct X11Desktop::Walk {
     }
 };
 
+struct X11Desktop::Ahead {
+    x11::WindowFacts facts;      // the title among them
+    x11::KeptStateRequest kept;  // replies still to read, for hiding the window
+};
+
 X11Desktop::X11Desktop(const char* display)
     : x_(std::make_unique<x11::Connection>(display)),
       tracker_(std::make_unique<x11::Tracker>()),
@@ -74,6 +82,7 @@ X11Desktop::X11Desktop(const char* display)
       pager_(std::make_unique<x11::Pager>()) {}
 
 X11Desktop::~X11Desktop() {
+    ForgetReadAhead();
     if (x_->usable()) {
         for (HWND w : ownWindows_) xcb_destroy_window(x_->xcb(), w);
         x_->flush();
@@ -90,7 +99,56 @@ bool X11Desktop::ready() {
     return true;
 }
 
-void X11Desktop::changed() { walk_->live = false; }
+void X11Desktop::changed() {
+    walk_->live = false;
+    ForgetReadAhead();
+}
+
+// --- reading ahead -------------------------------------------------------------------------
+
+void X11Desktop::ReadAhead(const std::vector<HWND>& windows) {
+    ForgetReadAhead();
+    if (windows.empty() || !ready()) return;
+    // Every request before the first reply is read: one round trip. The facts' requests go
+    // first and are read at once, in the order sent; what hiding keeps waits for its
+    // ShowWindow, or is dropped.
+    std::vector<std::pair<HWND, x11::Probe>> probes;
+    probes.reserve(windows.size());
+    for (HWND w : windows) {
+        if (!w || ahead_.count(w)) continue;
+        ahead_.emplace(w, std::make_unique<Ahead>());
+        probes.emplace_back(w, x11::Probe{});
+        probes.back().second.send(*x_, w, Wanted{});
+    }
+    for (auto& [w, probe] : probes) ahead_[w]->kept.send(*x_, w);
+    for (auto& [w, probe] : probes) ahead_[w]->facts = probe.read(*x_);
+    aheadTaken_ = std::chrono::steady_clock::now();
+    aheadHeld_ = true;
+}
+
+void X11Desktop::ForgetReadAhead() {
+    for (auto& [w, a] : ahead_) a->kept.discard(*x_);
+    ahead_.clear();
+    if (!aheadHeld_) return;
+    aheadHeld_ = false;
+    if (x_->usable()) x_->flush();  // the changes made meanwhile (see ShowWindow)
+}
+
+X11Desktop::Ahead* X11Desktop::ahead(HWND hwnd) {
+    if (ahead_.empty() || !x_->usable()) return nullptr;
+    if (std::chrono::steady_clock::now() - aheadTaken_ > kAheadLifetime) {
+        ForgetReadAhead();
+        return nullptr;
+    }
+    auto it = ahead_.find(hwnd);
+    return it == ahead_.end() ? nullptr : it->second.get();
+}
+
+void X11Desktop::FinishChanges() {
+    ForgetReadAhead();
+    if (x_->usable()) x_->sync();
+}
+
 
 const TopLevel* X11Desktop::cached(HWND hwnd) {
     if (!walk_->live || !x_->usable()) return nullptr;
@@ -163,6 +221,7 @@ HWND X11Desktop::GetWindow(HWND hwnd, UINT cmd) {
 
 int X11Desktop::GetWindowTextLengthA(HWND hwnd) {
     if (const TopLevel* t = cached(hwnd)) return static_cast<int>(t->facts.title.size());
+    if (const Ahead* a = ahead(hwnd)) return static_cast<int>(a->facts.title.size());
     if (!hwnd || !ready()) return 0;
     return static_cast<int>(x11::probeWindow(*x_, hwnd, Wanted{}).title.size());
 }
@@ -170,20 +229,15 @@ int X11Desktop::GetWindowTextLengthA(HWND hwnd) {
 int X11Desktop::GetWindowTextA(HWND hwnd, char* buffer, int maxCount) {
     if (!buffer || maxCount <= 0) return 0;
     buffer[0] = '\0';
-    std::string fresh;
-    const std::string* title = nullptr;
-    if (const TopLevel* t = cached(hwnd)) {
-        title = &t->facts.title;
-    } else {
-        if (!hwnd || !ready()) return 0;
-        fresh = x11::probeWindow(*x_, hwnd, Wanted{}).title;
-        title = &fresh;
-    }
-    return copyWindowTitle(*title, buffer, maxCount);
+    if (const TopLevel* t = cached(hwnd)) return copyWindowTitle(t->facts.title, buffer, maxCount);
+    if (const Ahead* a = ahead(hwnd)) return copyWindowTitle(a->facts.title, buffer, maxCount);
+    if (!hwnd || !ready()) return 0;
+    return copyWindowTitle(x11::probeWindow(*x_, hwnd, Wanted{}).title, buffer, maxCount);
 }
 
 BOOL X11Desktop::IsWindowVisible(HWND hwnd) {
     if (const TopLevel* t = cached(hwnd)) return t->visible ? 1 : 0;
+    if (Ahead* a = ahead(hwnd)) return visible(hwnd, a->facts) ? 1 : 0;
     if (!hwnd || !ready()) return 0;
     const auto facts = x11::probeWindow(*x_, hwnd, Wanted{.title = false});
     return visible(hwnd, facts) ? 1 : 0;
@@ -216,23 +270,42 @@ HWND X11Desktop::FindWindowA(const char* className, const char* windowName) {
 // --- changing windows ----------------------------------------------------------------------
 
 BOOL X11Desktop::ShowWindow(HWND hwnd, int cmdShow) {
-    if (!hwnd || !ready()) return 0;
-    const auto facts = x11::probeWindow(*x_, hwnd, Wanted{.title = false});
+    // The window's state as read ahead (its part of the read-ahead is used up then), else
+    // read now; for hiding, with what the window keeps, in one round trip.
+    x11::WindowFacts facts;
+    x11::KeptStateRequest kept;
+    bool readAhead = false;
+    if (Ahead* a = ahead(hwnd)) {
+        facts = std::move(a->facts);
+        kept = std::exchange(a->kept, x11::KeptStateRequest{});
+        ahead_.erase(hwnd);
+        readAhead = true;
+    }
+    if (!hwnd || !ready()) {
+        kept.discard(*x_);
+        return 0;
+    }
+    if (!readAhead) {
+        x11::Probe probe;
+        probe.send(*x_, hwnd, Wanted{.title = false});
+        if (cmdShow == SW_HIDE) kept.send(*x_, hwnd);
+        facts = probe.read(*x_);
+    }
+    if (!facts.exists || cmdShow != SW_HIDE) kept.discard(*x_);
     if (!facts.exists) return 0;
     const bool wasVisible = visible(hwnd, facts);
-    changed();
+    walk_->live = false;  // the other windows' read-ahead stays true
     if (cmdShow == SW_HIDE) {
         if (wasVisible) {
-            x11::withdrawKeepingState(*x_, hwnd);
-        } else if (!tracker_->withdrawn().count(hwnd)) {
+            kept.withdraw(*x_);
+        } else {
+            kept.discard(*x_);
             // It may have asked to be mapped a moment ago, and the window manager has yet to
             // take it: it is to stay hidden then. Its saved place, if any, stays as it is.
-            x11::withdraw(*x_, hwnd);
+            if (!tracker_->withdrawn().count(hwnd)) x11::withdraw(*x_, hwnd);
         }
         tracker_->withdrew(hwnd);
-        // Carried out now: a program that ends right after (the AutoHide pass) must not
-        // leave its last hide in the buffer, nor unread by the server.
-        x_->sync();
+        flushUnlessReadingAhead();
         return wasVisible ? 1 : 0;
     }
     if (!wasVisible) {
@@ -248,8 +321,16 @@ BOOL X11Desktop::ShowWindow(HWND hwnd, int cmdShow) {
                                               XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
                                               XCB_NONE);
     }
-    x_->flush();
+    flushUnlessReadingAhead();
     return wasVisible ? 1 : 0;
+}
+
+// Sent, not waited for: the program waits for the server before it ends (FinishChanges).
+// During a run of lookups that reads ahead, the changes go out together when it ends
+// (ForgetReadAhead), or with the next request that waits for a reply: the server carries them
+// out in one go then, before the window manager's work on the first of them comes between.
+void X11Desktop::flushUnlessReadingAhead() {
+    if (!aheadHeld_) x_->flush();
 }
 
 BOOL X11Desktop::BringWindowToTop(HWND hwnd) {

@@ -7,9 +7,11 @@
 // A window that vanishes between two calls, or during one, gives what a missing window gives.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -68,15 +70,22 @@ public:
     void DestroyOwnWindow(HWND hwnd) override;
     void SetOwnWindowCaption(HWND hwnd, const std::string& caption) override;
     void SetOwnWindowVisible(HWND hwnd, bool visible) override;
+    void ReadAhead(const std::vector<HWND>& windows) override;
+    void ForgetReadAhead() override;
+    void FinishChanges() override;
 
 private:
     // The walk's view of the desktop: the stacking order taken at GW_HWNDFIRST, whose titles
     // and visibility answer the calls of that walk without a round trip.
     struct Walk;
+    // What ReadAhead asked of one window: its title and state, and what hiding it keeps.
+    struct Ahead;
 
     bool ready();           // false once the connection is lost
     void changed();         // we changed the desktop: cached facts are stale
     const x11::TopLevel* cached(HWND hwnd);  // facts of the live walk, or null
+    Ahead* ahead(HWND hwnd);                 // what was read ahead of this window, while fresh
+    void flushUnlessReadingAhead();
     std::vector<x11::TopLevel> scan(bool withClass);
     std::unordered_set<HWND> clientList();  // _NET_CLIENT_LIST
     bool managedWithoutState(HWND hwnd, const x11::WindowFacts& facts, const std::unordered_set<HWND>& listed);
@@ -88,6 +97,9 @@ private:
     std::unique_ptr<x11::Connection> x_;
     std::unique_ptr<x11::Tracker> tracker_;
     std::unique_ptr<Walk> walk_;
+    std::unordered_map<HWND, std::unique_ptr<Ahead>> ahead_;
+    std::chrono::steady_clock::time_point aheadTaken_;
+    bool aheadHeld_ = false;  // from ReadAhead to ForgetReadAhead
     std::unique_ptr<x11::Pager> pager_;
     std::unordered_set<HWND> ownWindows_;
     std::vector<x11::TaskbarWindow> hiddenTaskbar_;  // what Hide Taskbar hid, to show again

@@ -31,22 +31,35 @@ int verticalHalves(uint32_t g) {
 
 }  // namespace
 
-Placement readPlacement(Connection& x, xcb_window_t w) {
+void PlacementRequest::send(Connection& x, xcb_window_t w) {
     xcb_connection_t* c = x.xcb();
-    auto geometryCookie = xcb_get_geometry(c, w);
-    auto originCookie = xcb_translate_coordinates(c, w, x.root(), 0, 0);
-    auto extentsCookie = xcb_ewmh_get_frame_extents(x.ewmh(), w);
-    auto hintsCookie = xcb_icccm_get_wm_normal_hints(c, w);
-    auto stateCookie = x.requestProperty(w, x.atoms().WM_STATE, 2);
+    geometry_ = xcb_get_geometry(c, w);
+    origin_ = xcb_translate_coordinates(c, w, x.root(), 0, 0);
+    extents_ = xcb_ewmh_get_frame_extents(x.ewmh(), w);
+    hints_ = xcb_icccm_get_wm_normal_hints(c, w);
+    state_ = x.requestProperty(w, x.atoms().WM_STATE, 2);
+    sent_ = true;
+}
 
+void PlacementRequest::discard(Connection& x) {
+    if (!sent_) return;
+    sent_ = false;
+    for (unsigned sequence : {geometry_.sequence, origin_.sequence, extents_.sequence, hints_.sequence, state_.sequence})
+        xcb_discard_reply(x.xcb(), sequence);
+}
+
+Placement PlacementRequest::read(Connection& x) {
     Placement p;
-    auto geometry = x.reply(xcb_get_geometry_reply, geometryCookie);
-    auto origin = x.reply(xcb_translate_coordinates_reply, originCookie);
+    if (!sent_) return p;
+    sent_ = false;
+    xcb_connection_t* c = x.xcb();
+    auto geometry = x.reply(xcb_get_geometry_reply, geometry_);
+    auto origin = x.reply(xcb_translate_coordinates_reply, origin_);
     xcb_ewmh_get_extents_reply_t extents{};
-    const bool hasExtents = xcb_ewmh_get_frame_extents_reply(x.ewmh(), extentsCookie, &extents, nullptr);
+    const bool hasExtents = xcb_ewmh_get_frame_extents_reply(x.ewmh(), extents_, &extents, nullptr);
     xcb_size_hints_t hints{};
-    const bool hasHints = xcb_icccm_get_wm_normal_hints_reply(c, hintsCookie, &hints, nullptr);
-    auto state = x.property(stateCookie);
+    const bool hasHints = xcb_icccm_get_wm_normal_hints_reply(c, hints_, &hints, nullptr);
+    auto state = x.property(state_);
     if (!geometry || !origin) return p;
 
     p.exists = true;
@@ -68,6 +81,12 @@ Placement readPlacement(Connection& x, xcb_window_t w) {
     return p;
 }
 
+Placement readPlacement(Connection& x, xcb_window_t w) {
+    PlacementRequest request;
+    request.send(x, w);
+    return request.read(x);
+}
+
 void requestedPosition(const Placement& p, int32_t frameX, int32_t frameY, int32_t& x, int32_t& y) {
     if (p.gravity == XCB_GRAVITY_STATIC) {  // the client's own origin is the reference point
         x = frameX + static_cast<int32_t>(p.left);
@@ -78,15 +97,31 @@ void requestedPosition(const Placement& p, int32_t frameX, int32_t frameY, int32
     y = frameY + verticalHalves(p.gravity) * static_cast<int32_t>(p.top + p.bottom) / 2;
 }
 
-void withdrawKeepingState(Connection& x, xcb_window_t w) {
-    xcb_connection_t* c = x.xcb();
-    auto netStateCookie = xcb_ewmh_get_wm_state(x.ewmh(), w);
-    auto desktopCookie = xcb_ewmh_get_wm_desktop(x.ewmh(), w);
-    const Placement p = readPlacement(x, w);
+void KeptStateRequest::send(Connection& x, xcb_window_t w) {
+    window_ = w;
+    placement_.send(x, w);
+    netState_ = xcb_ewmh_get_wm_state(x.ewmh(), w);
+    desktop_ = xcb_ewmh_get_wm_desktop(x.ewmh(), w);
+    sent_ = true;
+}
+
+void KeptStateRequest::discard(Connection& x) {
+    if (!sent_) return;
+    sent_ = false;
+    placement_.discard(x);
+    xcb_discard_reply(x.xcb(), netState_.sequence);
+    xcb_discard_reply(x.xcb(), desktop_.sequence);
+}
+
+void KeptStateRequest::withdraw(Connection& x) {
+    if (!sent_) return;
+    sent_ = false;
+    const xcb_window_t w = window_;
+    const Placement p = placement_.read(x);
     xcb_ewmh_get_atoms_reply_t netState{};
-    const bool hasNetState = xcb_ewmh_get_wm_state_reply(x.ewmh(), netStateCookie, &netState, nullptr);
+    const bool hasNetState = xcb_ewmh_get_wm_state_reply(x.ewmh(), netState_, &netState, nullptr);
     uint32_t desktop = 0;
-    const bool hasDesktop = xcb_ewmh_get_wm_desktop_reply(x.ewmh(), desktopCookie, &desktop, nullptr);
+    const bool hasDesktop = xcb_ewmh_get_wm_desktop_reply(x.ewmh(), desktop_, &desktop, nullptr);
 
     if (p.exists) {
         int32_t rx = 0, ry = 0;
@@ -105,11 +140,17 @@ void withdrawKeepingState(Connection& x, xcb_window_t w) {
                 if (netState.atoms[i] != x.ewmh()->_NET_WM_STATE_HIDDEN) saved.push_back(netState.atoms[i]);
             }
         }
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atoms().WENDRIX_RESTORE, XCB_ATOM_CARDINAL, 32,
+        xcb_change_property(x.xcb(), XCB_PROP_MODE_REPLACE, w, x.atoms().WENDRIX_RESTORE, XCB_ATOM_CARDINAL, 32,
                             static_cast<uint32_t>(saved.size()), saved.data());
     }
     if (hasNetState) xcb_ewmh_get_atoms_reply_wipe(&netState);
-    withdraw(x, w);
+    x11::withdraw(x, w);
+}
+
+void withdrawKeepingState(Connection& x, xcb_window_t w) {
+    KeptStateRequest request;
+    request.send(x, w);
+    request.withdraw(x);
 }
 
 void withdraw(Connection& x, xcb_window_t w) {
@@ -123,7 +164,6 @@ void withdraw(Connection& x, xcb_window_t w) {
     xcb_send_event(c, 0, x.root(),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
-    x.flush();
 }
 
 void mapRestoringState(Connection& x, xcb_window_t w) {
@@ -170,7 +210,6 @@ void mapRestoringState(Connection& x, xcb_window_t w) {
         const uint32_t data[] = {kIconicState};
         xcb_ewmh_send_client_message(c, w, x.root(), x.atoms().WM_CHANGE_STATE, sizeof data, data);
     }
-    x.flush();
 }
 
 }  // namespace wendrix::x11

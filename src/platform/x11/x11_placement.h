@@ -19,6 +19,21 @@ struct Placement {
     int wmState = kNoWmState;
 };
 
+// The requests for a window's placement: send() them, read() the replies later (or
+// discard() them), so that they share a round trip with other requests.
+class PlacementRequest {
+public:
+    void send(Connection& x, xcb_window_t w);
+    Placement read(Connection& x);
+    void discard(Connection& x);
+
+private:
+    bool sent_ = false;
+    xcb_get_geometry_cookie_t geometry_{};
+    xcb_translate_coordinates_cookie_t origin_{};
+    xcb_get_property_cookie_t extents_{}, hints_{}, state_{};
+};
+
 Placement readPlacement(Connection& x, xcb_window_t w);
 
 // The position a client requests so that the outer corner of its frame lands on
@@ -26,11 +41,28 @@ Placement readPlacement(Connection& x, xcb_window_t w);
 void requestedPosition(const Placement& p, int32_t frameX, int32_t frameY, int32_t& x,
                        int32_t& y);
 
+// These send their requests and leave the flush to the caller.
+//
 // Withdraws the window: unmapped, with the synthetic UnmapNotify that also withdraws an
 // iconic window, or one whose map request the window manager has still to handle.
 void withdraw(Connection& x, xcb_window_t w);
 // The same, keeping the window's geometry and window-manager state on it first.
 void withdrawKeepingState(Connection& x, xcb_window_t w);
+
+// withdrawKeepingState in two steps: send() the reads of what the window keeps, and later
+// withdraw() it with their replies, or discard() them when it is not to be withdrawn.
+class KeptStateRequest {
+public:
+    void send(Connection& x, xcb_window_t w);
+    void withdraw(Connection& x);
+    void discard(Connection& x);
+
+private:
+    bool sent_ = false;
+    xcb_window_t window_ = XCB_NONE;
+    PlacementRequest placement_;
+    xcb_get_property_cookie_t netState_{}, desktop_{};
+};
 // Maps a withdrawn window again, where and as it was when withdrawn (when we withdrew it).
 void mapRestoringState(Connection& x, xcb_window_t w);
 

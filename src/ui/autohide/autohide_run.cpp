@@ -1,6 +1,7 @@
 #include "ui/autohide/autohide_run.h"
 
 #include <string>
+#include <vector>
 
 #include "core/app.h"
 #include "settings/ini.h"
@@ -15,11 +16,25 @@ namespace wendrix {
 // The titles are looked up in one view of the desktop, taken at the first title and kept
 // true by the pass's own hides: one walk for the whole pass, not one for each title.
 void AutoHideRun() {
-    TaskView view;
+    // All keys first, so that the view knows the titles it will be asked for; a failed read
+    // is reported when its key's turn comes, as if it had been read then.
+    std::vector<IniRead> entries;
+    std::vector<std::string> titles;
     for (int i = 1; i <= kAutoHideEntries; ++i) {
-        const std::string title = IniPrivateReadStr(gIniFile, kAutoHideSection, AutoHideKey(i), "NOT USED");
-        if (title == "NOT USED" || title.empty()) continue;
-        TaskHideUnhide(title, kTrue, kTrue, &view);
+        entries.push_back(IniPrivateReadStrUnreported(gIniFile, kAutoHideSection, AutoHideKey(i), "NOT USED"));
+        const std::string& title = entries.back().value;
+        if (title != "NOT USED" && !title.empty()) titles.push_back(title);
+    }
+    TaskView view;
+    view.expect(titles);
+    for (const IniRead& entry : entries) {
+        if (entry.failed) {
+            view.aboutToWait();
+            IniReportFailedRead(entry);
+            continue;
+        }
+        if (entry.value == "NOT USED" || entry.value.empty()) continue;
+        TaskHideUnhide(entry.value, kTrue, kTrue, &view);
     }
 }
 
