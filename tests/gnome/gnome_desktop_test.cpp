@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <filesystem>
 
 #include "gnome_test_support.h"
@@ -79,6 +82,46 @@ TEST_F(GnomeTest, BringToTopActivatesAndAlwaysOnTopKeepsAbove) {
     EXPECT_TRUE(windowTitled("Raise Native")->above);
     EXPECT_TRUE(desk->SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
     EXPECT_FALSE(windowTitled("Raise Native")->above);
+}
+
+// Mutter places a new window when it first shows it, a moment after it took (and listed) it: an
+// X11 window at the next frame, a native one once its first frame is drawn. A window moved in
+// that moment stays where it was put, not where the Shell would have placed it.
+TEST_F(GnomeTest, AWindowMovedTheMomentItIsListedStaysWhereItWasPut) {
+    const std::vector<std::string> titles = {"Early Move X 1", "Early Move X 2", "Early Move X 3", "Early Move Native"};
+    const auto wanted = [](size_t i) {
+        const int n = static_cast<int>(i);
+        return std::array<int, 4>{90 + 60 * n, 100 + 40 * n, 360, 260};
+    };
+    gnome::Shell shell;
+    // Started without waiting for them to say they are ready: the windows are moved as soon as
+    // the Shell lists them, with no pause between the lists.
+    Process x({binary("wendrix_x11_client"), "--title", titles[0], "--title", titles[1], "--title", titles[2]});
+    Process native({binary("wendrix_wayland_client"), "--title", titles[3]}, {"QT_QPA_PLATFORM=wayland"});
+    std::vector<bool> moved(titles.size(), false);
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (std::find(moved.begin(), moved.end(), false) != moved.end() && std::chrono::steady_clock::now() < deadline) {
+        for (const gnome::ShellWindow& w : shell.list()) {
+            const auto it = std::find(titles.begin(), titles.end(), w.title);
+            const size_t i = static_cast<size_t>(it - titles.begin());
+            if (it == titles.end() || moved[i]) continue;
+            const auto r = wanted(i);
+            moved[i] = shell.move(w.id, r[0], r[1], r[2], r[3]);  // false: not found since the list
+        }
+    }
+    ASSERT_EQ(std::find(moved.begin(), moved.end(), false), moved.end()) << "not every window was listed";
+    ASSERT_TRUE(settled(titles));
+    for (size_t i = 0; i < titles.size(); ++i) {
+        const auto w = windowTitled(titles[i]);
+        ASSERT_TRUE(w) << titles[i];
+        if (titles[i] == "Early Move Native") {
+            // A native window's size is its client's to choose (the Shell's size is a hint), and
+            // Qt keeps its own now and then when the move meets its first frame.
+            EXPECT_EQ((std::array<int, 2>{w->x, w->y}), (std::array<int, 2>{wanted(i)[0], wanted(i)[1]})) << titles[i];
+        } else {
+            EXPECT_EQ((std::array<int, 4>{w->x, w->y, w->width, w->height}), wanted(i)) << titles[i];
+        }
+    }
 }
 
 TEST_F(GnomeTest, AWindowThatIsGoneAnswersZero) {

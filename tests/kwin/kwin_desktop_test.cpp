@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +120,49 @@ TEST_F(KWinTest, BringToTopActivatesAndAlwaysOnTopKeepsAbove) {
     EXPECT_TRUE(windowTitled("Other Window")->keepAbove);
     EXPECT_NE(desk->SetWindowPos(other, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE), 0);
     EXPECT_FALSE(windowTitled("Other Window")->keepAbove);
+}
+
+// KWin places a new window before its scripts see it: a window moved the moment it is listed
+// stays where it was put.
+TEST_F(KWinTest, AWindowMovedTheMomentItIsListedStaysWhereItWasPut) {
+    const std::vector<std::string> titles = {"KWin Early X 1", "KWin Early X 2", "KWin Early Native"};
+    const auto wanted = [](size_t i) {
+        const int n = static_cast<int>(i);
+        return std::array<int, 4>{90 + 60 * n, 100 + 40 * n, 360, 260};
+    };
+    // Started without waiting for them to say they are ready; each window is moved the first
+    // time the walk meets it.
+    Process x({binary("wendrix_x11_client"), "--title", titles[0], "--title", titles[1]});
+    Process native({binary("wendrix_wayland_client"), "--title", titles[2]}, {"QT_QPA_PLATFORM=wayland"});
+    std::vector<bool> moved(titles.size(), false);
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (std::find(moved.begin(), moved.end(), false) != moved.end() && std::chrono::steady_clock::now() < deadline) {
+        for (const Walked& w : walk(*desk)) {
+            const auto it = std::find(titles.begin(), titles.end(), w.title);
+            const size_t i = static_cast<size_t>(it - titles.begin());
+            if (it == titles.end() || moved[i]) continue;
+            const auto r = wanted(i);
+            moved[i] = desk->MoveWindow(w.hwnd, r[0], r[1], r[2], r[3], 1) != 0;
+        }
+    }
+    ASSERT_EQ(std::find(moved.begin(), moved.end(), false), moved.end()) << "not every window was listed";
+    // Each where it was put, and still there a moment later (200 ms).
+    int held = 0;
+    std::vector<std::array<int, 4>> last;
+    EXPECT_TRUE(eventually([&] {
+        last.clear();
+        bool all = true;
+        for (size_t i = 0; i < titles.size(); ++i) {
+            const auto w = windowTitled(titles[i]);
+            last.push_back(w ? std::array<int, 4>{w->x, w->y, w->width, w->height} : std::array<int, 4>{});
+            // A native window's size is its client's to choose; its place is the Shell's.
+            const size_t n = titles[i] == "KWin Early Native" ? 2 : 4;
+            all = all && std::equal(last[i].begin(), last[i].begin() + n, wanted(i).begin());
+        }
+        held = all ? held + 1 : 0;
+        return held >= 4;
+    })) << titles[0] << " at " << last[0][0] << "," << last[0][1] << ", " << titles[1] << " at " << last[1][0] << ","
+        << last[1][1] << ", " << titles[2] << " at " << last[2][0] << "," << last[2][1];
 }
 
 TEST_F(KWinTest, AGoneWindowIsAnOrdinaryCase) {

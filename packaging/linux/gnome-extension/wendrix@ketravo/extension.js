@@ -108,12 +108,77 @@ function workspaceIndex(w) {
     return ws ? ws.index() : -1;
 }
 
+// Mutter's "laters" (GNOME 43 has Meta.later_add; 44 and later also the compositor's object).
+function addLater(when, callback) {
+    const laters = global.compositor && global.compositor.get_laters ? global.compositor.get_laters() : null;
+    return laters ? laters.add(when, callback) : Meta.later_add(when, callback);
+}
+
+function removeLater(id) {
+    const laters = global.compositor && global.compositor.get_laters ? global.compositor.get_laters() : null;
+    if (laters)
+        laters.remove(id);
+    else
+        Meta.later_remove(id);
+}
+
 function clampInt(v) {
     v = Math.round(Number(v) || 0);
     return Math.max(-2147483648, Math.min(2147483647, v));
 }
 
 class Service {
+    constructor() {
+        // Windows the Shell has taken (and lists) but not placed yet: id -> { window, rect,
+        // later, handlers }. Mutter places a new window when it first shows it, and that
+        // placement undoes a move made before; such a move is kept here and made again once
+        // the window has its place. An X11 window is shown (and placed) in the first pass of
+        // Mutter's "laters" after it was taken, where Mutter works out which windows show; a
+        // window still hidden after that pass (a Wayland window without its first frame, a
+        // minimized one) is placed when it is first shown.
+        this._unplaced = new Map();
+        this._createdHandler = global.display.connect('window-created',
+            (display, w) => this._trackUnplaced(w));
+    }
+
+    destroy() {
+        global.display.disconnect(this._createdHandler);
+        for (const key of [...this._unplaced.keys()])
+            this._forgetUnplaced(key);
+    }
+
+    _trackUnplaced(w) {
+        const key = String(w.get_id());
+        const entry = { window: w, rect: null, later: 0, handlers: [] };
+        this._unplaced.set(key, entry);
+        const placed = () => {
+            this._forgetUnplaced(key);
+            if (entry.rect)
+                w.move_resize_frame(true, ...entry.rect);
+        };
+        entry.handlers.push(w.connect('shown', placed));
+        entry.handlers.push(w.connect('unmanaged', () => this._forgetUnplaced(key)));
+        // Before the redraw: after the pass that works out which windows show, in that frame.
+        entry.later = addLater(Meta.LaterType.BEFORE_REDRAW, () => {
+            entry.later = 0;
+            if (!w.is_hidden())
+                placed();
+            return false;
+        });
+    }
+
+    _forgetUnplaced(key) {
+        const entry = this._unplaced.get(key);
+        if (!entry)
+            return;
+        this._unplaced.delete(key);
+        for (const id of entry.handlers)
+            entry.window.disconnect(id);
+        if (entry.later)
+            removeLater(entry.later);
+        entry.later = 0;
+    }
+
     get Version() {
         return 1;
     }
@@ -212,7 +277,11 @@ class Service {
         const r = w.get_frame_rect();
         const nw = width > 0 ? width : r.width;
         const nh = height > 0 ? height : r.height;
-        w.move_resize_frame(true, clampInt(x), clampInt(y), clampInt(nw), clampInt(nh));
+        const rect = [clampInt(x), clampInt(y), clampInt(nw), clampInt(nh)];
+        w.move_resize_frame(true, ...rect);
+        const unplaced = this._unplaced.get(String(w.get_id()));
+        if (unplaced)
+            unplaced.rect = rect; // made again once the Shell has placed the window
         return true;
     }
 
@@ -227,7 +296,8 @@ class Service {
 
 class Extension {
     enable() {
-        this._exported = Gio.DBusExportedObject.wrapJSObject(IFACE, new Service());
+        this._service = new Service();
+        this._exported = Gio.DBusExportedObject.wrapJSObject(IFACE, this._service);
         this._exported.export(Gio.DBus.session, OBJECT_PATH);
         this._owner = Gio.bus_own_name_on_connection(Gio.DBus.session, BUS_NAME,
             Gio.BusNameOwnerFlags.NONE, null, null);
@@ -241,6 +311,10 @@ class Extension {
         if (this._exported) {
             this._exported.unexport();
             this._exported = null;
+        }
+        if (this._service) {
+            this._service.destroy();
+            this._service = null;
         }
     }
 }
