@@ -12,15 +12,11 @@
 #include <vector>
 
 #include "core/app.h"
-#include "core/test_reset.h"
 #include "platform/forms/toolkit.h"
-#include "platform/os/app_info.h"
-#include "platform/profile/profile_api.h"
-#include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_toolkit.h"
-#include "platform/winsys/window_system.h"
 #include "ui/main/frm_main.h"
+#include "in_process_program.h"
 #include "wine_test_support.h"
 
 namespace {
@@ -59,34 +55,8 @@ SIZE textSize(HWND control) {
     return SIZE{r.right, r.bottom};
 }
 
-class DpiChangeTest : public testing::Test {
+class DpiChangeTest : public wine_test::InProcessProgramTest {
 protected:
-    std::shared_ptr<wendrix::Win32Toolkit> kit;
-    wine_test::TempDir dir;
-
-    void SetUp() override {
-        kit = std::make_shared<wendrix::Win32Toolkit>();
-        wendrix::setWindowSystem(wendrix::makeWin32Desktop());
-        wendrix::setToolkit(kit);
-        wendrix::setProfileApi(wendrix::nativeProfileApi());
-        wendrix::AppInfo& app = wendrix::App();
-        app = wendrix::AppInfo{};
-        app.path = dir.path();
-        app.exeName = "Wendrix";
-        app.commandLine = "";
-        wendrix::endProcess = [](int) {};
-        wendrix::resetProgramState();
-        wendrix::gIniFile = wendrix::IniFilePath(app.path, app.exeName);
-    }
-    void TearDown() override {
-        if (wendrix::FrmMain* main = wendrix::mainWindow()) main->unload();
-        wendrix::resetProgramState();
-        kit->processPendingMessages();
-        wendrix::setToolkit(nullptr);
-        wendrix::setProfileApi(nullptr);
-        wendrix::setWindowSystem(nullptr);
-    }
-    HWND native(const wendrix::Control& control) { return toNative(kit->nativeWindow(control)); }
     // WM_DPICHANGED with the rectangle Windows suggests: the window's, scaled about its top left.
     void changeDpi(HWND window, int from, int to) {
         RECT r{};

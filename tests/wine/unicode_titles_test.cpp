@@ -13,18 +13,14 @@
 #include <vector>
 
 #include "core/app.h"
-#include "core/test_reset.h"
 #include "platform/forms/toolkit.h"
-#include "platform/os/app_info.h"
-#include "platform/profile/profile_api.h"
-#include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_toolkit.h"
-#include "platform/winsys/window_system.h"
 #include "settings/ini.h"
 #include "ui/autohide/frm_autohide_setup.h"
 #include "ui/main/frm_main.h"
+#include "in_process_program.h"
 #include "wine_test_support.h"
 
 namespace {
@@ -170,34 +166,17 @@ std::wstring boxesOf(DWORD processId) {
     return search.texts;
 }
 
-class UnicodeTitlesTest : public testing::Test {
+class UnicodeTitlesTest : public wine_test::InProcessProgramTest {
 protected:
-    std::shared_ptr<wendrix::Win32Toolkit> kit;
-    wine_test::TempDir dir;
     std::vector<PROCESS_INFORMATION> helpers;
     std::string ini;
 
     void SetUp() override {
-        kit = std::make_shared<wendrix::Win32Toolkit>();
-        wendrix::setWindowSystem(wendrix::makeWin32Desktop());
-        wendrix::setToolkit(kit);
-        wendrix::setProfileApi(wendrix::nativeProfileApi());
-        wendrix::AppInfo& app = wendrix::App();
-        app = wendrix::AppInfo{};
-        app.path = dir.path();
-        app.exeName = "Wendrix";
-        wendrix::endProcess = [](int) {};
-        wendrix::resetProgramState();
-        ini = wendrix::IniFilePath(app.path, app.exeName);
-        wendrix::gIniFile = ini;
+        InProcessProgramTest::SetUp();
+        ini = wendrix::gIniFile;
     }
     void TearDown() override {
-        if (wendrix::FrmMain* main = wendrix::mainWindow()) main->unload();
-        wendrix::resetProgramState();
-        kit->processPendingMessages();
-        wendrix::setToolkit(nullptr);
-        wendrix::setProfileApi(nullptr);
-        wendrix::setWindowSystem(nullptr);
+        InProcessProgramTest::TearDown();
         for (PROCESS_INFORMATION& p : helpers) {
             TerminateProcess(p.hProcess, 0);
             WaitForSingleObject(p.hProcess, 5000);
@@ -233,7 +212,6 @@ protected:
         kit->processPendingMessages();
         return *wendrix::mainWindow();
     }
-    HWND native(const wendrix::Control& control) { return toNative(kit->nativeWindow(control)); }
     void select(wendrix::FrmMain& main, const std::wstring& title) {
         for (int i = 0; i < main.lstTaskList.listCount(); ++i)
             if (main.lstTaskList.list(i) == utf8(title)) {

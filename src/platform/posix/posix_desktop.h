@@ -1,8 +1,8 @@
-// What every Linux desktop backend (sway, KWin, GNOME) answers alike, whatever its window
+// What every Linux desktop backend (X11, sway, KWin, GNOME) answers alike, whatever its window
 // system: a window's program file from /proc, no module handles and no owner windows to set,
 // no icon arranging, the heap given back, the session ended through the login manager, and
 // programs started without a shell. One place for these, so that the backends keep only what
-// their desktop does differently.
+// their desktop does differently (X11 sets owners and maps points into a window itself).
 #pragma once
 
 #include <optional>

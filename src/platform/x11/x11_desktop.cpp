@@ -1,20 +1,15 @@
-#include "platform/winsys/walk_snapshot.h"
 #include "platform/x11/x11_desktop.h"
 
-#include <malloc.h>
-#include <unistd.h>
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
 
-#include "platform/posix/session_exit.h"
-#include "platform/posix/start_program.h"
 #include "platform/os/text.h"
+#include "platform/winsys/walk_snapshot.h"
 #include "platform/winsys/win_constants.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_pager.h"
@@ -512,11 +507,6 @@ LONG X11Desktop::SetWindowWord(HWND hwnd, int index, HWND newValue) {
     return static_cast<LONG>(before);
 }
 
-DWORD X11Desktop::GetModuleFileNameA(HINSTANCE, char* buffer, DWORD size) {
-    if (buffer && size > 0) buffer[0] = '\0';
-    return 0;  // windows of other programs have no modules in our process here
-}
-
 DWORD X11Desktop::GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
     if (processId) *processId = 0;
     if (!hwnd || !ready()) return 0;
@@ -526,15 +516,6 @@ DWORD X11Desktop::GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
     }
     if (processId) *processId = pid;
     return pid;  // the main thread's id is the process id
-}
-
-std::optional<std::string> X11Desktop::ProcessImagePath(DWORD processId) {
-    if (processId == 0) return std::nullopt;
-    const std::string link = "/proc/" + std::to_string(processId) + "/exe";
-    char path[PATH_MAX];
-    const ssize_t n = readlink(link.c_str(), path, sizeof path);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof path) return std::nullopt;
-    return std::string(path, static_cast<size_t>(n));
 }
 
 BOOL X11Desktop::GetWindowRect(HWND hwnd, RECT* rect) {
@@ -604,21 +585,6 @@ LRESULT X11Desktop::SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
 }
 
 HWND X11Desktop::GetDesktopWindow() { return x_->root(); }
-
-UINT X11Desktop::ArrangeIconicWindows(HWND) { return 0; }  // icons are the panel's business
-
-UINT X11Desktop::GlobalCompact(DWORD) {
-    malloc_trim(0);  // give freed heap memory back to the system
-    return 0;
-}
-
-// Logoff, shutdown and restart go through the login manager, not the X server. No test calls
-// this on a real desktop: the system helpers are checked on the sim backend.
-BOOL X11Desktop::ExitWindowsEx(UINT flags, DWORD) { return sessionExit(flags) ? 1 : 0; }
-
-bool X11Desktop::StartProgram(const std::string& commandLine, int) {
-    return startProgramPosix(commandLine);
-}
 
 // --- the program's own windows -------------------------------------------------------------
 

@@ -15,7 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/winsys/window_system.h"
+#include "platform/posix/posix_desktop.h"
 
 namespace wendrix {
 
@@ -34,7 +34,7 @@ struct WindowFacts;
 using X11ConnectionLostHandler = std::function<void(const std::string& message)>;
 void setX11ConnectionLostHandler(X11ConnectionLostHandler handler);
 
-class X11Desktop : public WindowSystem {
+class X11Desktop : public PosixDesktop {
 public:
     // display: an X display name such as ":1"; null takes $DISPLAY. Throws std::runtime_error
     // when it cannot be opened.
@@ -54,18 +54,12 @@ public:
                       UINT flags) override;
     LONG GetWindowLongA(HWND hwnd, int index) override;
     LONG SetWindowWord(HWND hwnd, int index, HWND newValue) override;
-    DWORD GetModuleFileNameA(HINSTANCE instance, char* buffer, DWORD size) override;
     DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) override;
-    std::optional<std::string> ProcessImagePath(DWORD processId) override;
     LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL GetWindowRect(HWND hwnd, RECT* rect) override;
     BOOL ScreenToClient(HWND hwnd, POINT* point) override;
     BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) override;
     HWND GetDesktopWindow() override;
-    UINT ArrangeIconicWindows(HWND hwnd) override;
-    UINT GlobalCompact(DWORD minFree) override;
-    BOOL ExitWindowsEx(UINT flags, DWORD reserved) override;
-    bool StartProgram(const std::string& commandLine, int windowStyle) override;
     HWND CreateOwnWindow(const std::string& caption) override;
     void DestroyOwnWindow(HWND hwnd) override;
     void SetOwnWindowCaption(HWND hwnd, const std::string& caption) override;
