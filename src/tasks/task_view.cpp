@@ -1,7 +1,6 @@
 #include "tasks/task_view.h"
 
 #include <string_view>
-#include <unordered_set>
 
 #include "platform/os/text.h"
 #include "platform/winsys/win_constants.h"
@@ -31,7 +30,7 @@ TaskView::~TaskView() {
 
 void TaskView::expect(const std::vector<std::string>& titles) {
     expected_.clear();
-    for (const std::string& t : titles) expected_.push_back(text::toLower(t));
+    for (const std::string& t : titles) expected_.insert(text::toLower(t));
 }
 
 void TaskView::aboutToWait() {
@@ -42,10 +41,9 @@ void TaskView::aboutToWait() {
 // The windows of the view that have an expected title, in any letter case.
 void TaskView::readAhead() {
     if (expected_.empty() || !hasWindowSystem()) return;
-    const std::unordered_set<std::string> wanted(expected_.begin(), expected_.end());
     std::vector<HWND> windows;
     for (const Entry& e : windows_)
-        if (e.hwnd != 0 && wanted.count(text::toLower(e.title))) windows.push_back(e.hwnd);
+        if (e.hwnd != 0 && expected_.count(text::toLower(e.title))) windows.push_back(e.hwnd);
     windowSystem().ReadAhead(windows);
     readAhead_ = true;
 }

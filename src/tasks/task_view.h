@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/winsys/win_types.h"
@@ -62,7 +63,7 @@ private:
 
     std::vector<Entry> windows_;  // topmost first
     bool taken_ = false;
-    std::vector<std::string> expected_;  // in lower case
+    std::unordered_set<std::string> expected_;  // in lower case
     bool readAhead_ = false;             // the backend holds what was read ahead
 };
 
