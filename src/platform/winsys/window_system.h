@@ -10,6 +10,7 @@
 // window (CreateOwnWindow and friends), so that the walk of top-level windows meets it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +80,17 @@ public:
     // X server drops what it has not read from a client that has gone) loses none then.
     // Backends whose calls are done when they return do nothing.
     virtual void FinishChanges() {}
+
+    // The program's own mark on a window it hid with ShowWindow(SW_HIDE): when that was, as a
+    // number that grows with every hide and holds across runs (0: the program did not hide
+    // this window, or has shown it again since). Kept where the next run finds it (on the
+    // window itself, or in the backend's state folder) and holding no handle between runs.
+    // The hidden view always offers a marked window; unhide-last takes the largest mark.
+    virtual std::uint64_t HiddenMark(HWND hwnd) { (void)hwnd; return 0; }
+    // False for a window that was never a task and never can be: an X11 client leader, the
+    // window manager's own windows, a window never mapped and managed. The hidden view leaves
+    // such a window out (unless it bears the program's mark), and the program never shows it.
+    virtual bool CanBeTask(HWND hwnd) { (void)hwnd; return true; }
 };
 
 // The active backend. Set once at start-up (tests swap it per test).
