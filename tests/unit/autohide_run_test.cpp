@@ -149,8 +149,10 @@ public:
 };
 
 TEST_F(AutoHideRunTest, AllFiftyKeysAreReadEveryTimeInOrder) {
+    // Once quietly, to know the titles ahead, then each key again at its turn.
     std::vector<std::string> expected;
-    for (int i = 1; i <= 50; ++i) expected.push_back("AutoHide/Program" + std::to_string(i));
+    for (int round = 0; round < 2; ++round)
+        for (int i = 1; i <= 50; ++i) expected.push_back("AutoHide/Program" + std::to_string(i));
     for (const char* ini : {"", "[AutoHide]\r\nProgram1=Notepad\r\nProgram50=Calculator\r\n"}) {
         auto recorder = std::make_shared<RecordingProfile>();
         setProfileApi(recorder);
@@ -165,12 +167,35 @@ TEST_F(AutoHideRunTest, AllFiftyKeysAreReadEveryTimeInOrder) {
 
 TEST_F(AutoHideRunTest, AFailedReadIsReportedAndCountsAsNoEntry) {
     writeIni("[AutoHide]\r\nProgram1=Notepad\r\nProgram2=Calculator\r\n");
-    faults::arm("GetPrivateProfileStringA", 5, "Injected fault", 1, /*skip=*/1);
+    // The 52nd read is Program2's at its turn (after the 50 reads ahead and Program1's).
+    faults::arm("GetPrivateProfileStringA", 5, "Injected fault", 1, /*skip=*/51);
     start("/AUTOHIDE");
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_NE(boxes()[0].text.find("Procedure: IniPrivateReadStr"), std::string::npos);
     EXPECT_FALSE(visible(notepad));
     EXPECT_TRUE(visible(calculator));
+    expectEndedWithoutAWindow();
+}
+
+TEST_F(AutoHideRunTest, AFailedReadAheadIsQuietAndTheKeyIsReadAgainAtItsTurn) {
+    writeIni("[AutoHide]\r\nProgram1=Notepad\r\nProgram2=Calculator\r\n");
+    faults::arm("GetPrivateProfileStringA", 5, "Injected fault", 1, /*skip=*/1);
+    start("/AUTOHIDE");
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_FALSE(visible(notepad));
+    EXPECT_FALSE(visible(calculator));
+    expectEndedWithoutAWindow();
+}
+
+TEST_F(AutoHideRunTest, AnEditMadeWhileABoxIsOpenIsSeenByThePass) {
+    writeIni("[AutoHide]\r\nProgram1=Missing\r\nProgram2=Notepad\r\n");
+    ui->onBox = [&](const HeadlessToolkit::ShownBox&) {
+        writeIni("[AutoHide]\r\nProgram1=Missing\r\nProgram2=Calculator\r\n");
+    };
+    start("/AUTOHIDE");
+    ASSERT_EQ(boxTexts(), std::vector<std::string>{notFound("Missing")});
+    EXPECT_TRUE(visible(notepad));
+    EXPECT_FALSE(visible(calculator));
     expectEndedWithoutAWindow();
 }
 

@@ -16,18 +16,19 @@ namespace wendrix {
 // The titles are looked up in one view of the desktop, taken at the first title and kept
 // true by the pass's own hides: one walk for the whole pass, not one for each title.
 void AutoHideRun() {
-    // All keys first, so that the view knows the titles it will be asked for; a failed read
-    // is reported when its key's turn comes, as if it had been read then.
-    std::vector<IniRead> entries;
+    // A first quiet read of the list tells the view which titles it will be asked for, so
+    // that it can ask the desktop for all of them at once. Each key is then read again at
+    // its turn, and that read is the one the pass acts on and reports: an edit made to the
+    // file while one of the pass's message boxes is open is seen.
     std::vector<std::string> titles;
     for (int i = 1; i <= kAutoHideEntries; ++i) {
-        entries.push_back(IniPrivateReadStrUnreported(gIniFile, kAutoHideSection, AutoHideKey(i), "NOT USED"));
-        const std::string& title = entries.back().value;
-        if (title != "NOT USED" && !title.empty()) titles.push_back(title);
+        const IniRead ahead = IniPrivateReadStrUnreported(gIniFile, kAutoHideSection, AutoHideKey(i), "NOT USED");
+        if (!ahead.failed && ahead.value != "NOT USED" && !ahead.value.empty()) titles.push_back(ahead.value);
     }
     TaskView view;
     view.expect(titles);
-    for (const IniRead& entry : entries) {
+    for (int i = 1; i <= kAutoHideEntries; ++i) {
+        const IniRead entry = IniPrivateReadStrUnreported(gIniFile, kAutoHideSection, AutoHideKey(i), "NOT USED");
         if (entry.failed) {
             view.aboutToWait();
             IniReportFailedRead(entry);
