@@ -296,8 +296,9 @@ protected:
         const auto self = static_cast<DWORD>(getpid());
         std::vector<Window> above, below;
         for (auto& [handle, own] : own_) {
+            const std::string& caption = own.caption;
             auto real = std::find_if(all.begin(), all.end(), [&](const Window& w) {
-                return w.pid == self && w.title == own.caption && ids_.count(w.handle);
+                return w.pid == self && w.title == caption && ids_.count(w.handle);
             });
             if (real != all.end()) {
                 real->handle = handle;  // listed once, under the handle the program knows
