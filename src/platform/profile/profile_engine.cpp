@@ -28,20 +28,19 @@ DWORD copyText(std::string_view text, char* buffer, DWORD size) {
 }
 
 // Copies names, each followed by a NUL, then one more NUL; returns the count without that
-// last NUL. When they do not all fit, the last one that starts is cut and followed by two
-// NULs, and the result is size - 2.
+// last NUL (an empty list is a single NUL). The list fits only if a byte is left after it,
+// as in the Windows calls: otherwise the last name that starts is cut to end at size - 2,
+// followed by one NUL, the buffer's last byte is left alone, and the result is size - 2.
 DWORD copyList(const std::vector<std::string>& names, char* buffer, DWORD size) {
     if (size < 2) {
         buffer[0] = '\0';
         return 0;
     }
-    size_t pos = 0;
+    size_t pos = 0;  // at most size - 2: each name copied whole left a byte after its NUL
     for (const std::string& name : names) {
-        if (pos + name.size() + 2 > size) {
-            const size_t n = pos < size - 1 ? size - 2 - pos : 0;
-            std::memcpy(buffer + pos, name.data(), n);
+        if (pos + name.size() + 2 >= size) {
+            std::memcpy(buffer + pos, name.data(), size - 2 - pos);
             buffer[size - 2] = '\0';
-            buffer[size - 1] = '\0';
             return size - 2;
         }
         std::memcpy(buffer + pos, name.data(), name.size());
@@ -49,7 +48,6 @@ DWORD copyList(const std::vector<std::string>& names, char* buffer, DWORD size) 
         buffer[pos++] = '\0';
     }
     buffer[pos] = '\0';
-    if (pos == 0) buffer[1] = '\0';
     return static_cast<DWORD>(pos);
 }
 
