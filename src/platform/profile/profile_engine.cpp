@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/profile/config_folder.h"
+#include "platform/os/config_folder.h"
 #include "platform/profile/profile_document.h"
 #include "platform/profile/profile_file.h"
 
