@@ -218,4 +218,8 @@ void ProfileDocument::removeSection(std::string_view section) {
     }
 }
 
+void ProfileDocument::removeEverySection(std::string_view section) {
+    while (findSection(section)) removeSection(section);
+}
+
 }  // namespace wendrix::profile

@@ -61,6 +61,8 @@ public:
     // Removes the first section of that name: its header and all lines up to the next
     // header. A later section of the same name stays, and is read from then on.
     void removeSection(std::string_view section);
+    // Removes every section of that name.
+    void removeEverySection(std::string_view section);
 
 private:
     struct Line {

@@ -138,6 +138,24 @@ BOOL ProfileEngine::WriteProfileStringA(const char* section, const char* key, co
     return WritePrivateProfileStringA(section, key, value, nullptr);
 }
 
+bool ProfileEngine::replaceSection(const std::string& section, const ProfileEntries& entries,
+                                   const std::string& fileName) {
+    const std::string path = resolve(fileName.c_str());
+    const FileBytes old = profile::readProfileFile(path);
+    if (old.status == FileBytes::Status::Failed) return false;  // never overwrite what we cannot read
+    if (old.status == FileBytes::Status::Missing && entries.empty()) return true;
+
+    ProfileDocument doc(old.status == FileBytes::Status::Read ? old.bytes : std::string());
+    doc.removeEverySection(section);
+    for (const auto& [key, value] : entries) {
+        if (!ProfileDocument::canStore(section, key, value)) return false;
+        doc.setValue(section, key, value);
+    }
+    const std::string text = doc.text();
+    if (old.status == FileBytes::Status::Read && text == old.bytes) return true;
+    return profile::replaceProfileFile(path, text);
+}
+
 UINT profileInteger(const std::string& value) {
     size_t i = 0;
     while (i < value.size() && static_cast<unsigned char>(value[i]) <= ' ') ++i;
