@@ -1,4 +1,5 @@
-// The profile (INI) backend behind the Win32 profile calls of winapi.h.
+// The profile (INI) backend behind the Win32 profile calls of winapi.h, with the one operation
+// of our own that the settings library needs (replaceSection), and the active backend.
 #pragma once
 
 #include <memory>
