@@ -2,18 +2,6 @@
 
 namespace wendrix::gnometest {
 
-bool inTestDesktop() { return compositortest::inTestDesktop(kGnome.flagVariable); }
-
-std::string binary(const std::string& name) { return compositortest::binary(kGnome.binVariable, name); }
-
-std::unique_ptr<Process> waylandClient(const std::vector<std::string>& titles) {
-    return compositortest::waylandClientAt(binary("wendrix_wayland_client"), titles);
-}
-
-std::unique_ptr<Process> xwaylandClient(const std::vector<std::string>& titles) {
-    return compositortest::xwaylandClientAt(binary("wendrix_x11_client"), titles);
-}
-
 std::vector<gnome::Window> windowsTitled(const std::string& title) {
     return compositortest::windowsTitledOn<GnomeDesktop>(title);
 }
@@ -48,3 +36,7 @@ void GnomeTest::SetUp() {
 }
 
 }  // namespace wendrix::gnometest
+
+namespace wendrix::compositortest {
+const TestDesktop& testDesktop() { return gnometest::kGnome; }
+}  // namespace wendrix::compositortest

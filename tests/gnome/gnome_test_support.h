@@ -13,26 +13,13 @@
 namespace wendrix::gnometest {
 
 using namespace std::chrono_literals;
+// Process, eventually, walk, inTestDesktop, binary, our test clients: what every compositor
+// suite shares, for the desktop named here (compositortest::testDesktop()).
+using namespace compositortest;
 
 // The desktop these tests run on.
-inline constexpr compositortest::TestDesktop kGnome{"WENDRIX_TEST_GNOME", "WENDRIX_GNOME_BIN", "gnome",
-                                                 "the headless GNOME desktop (tests/desktop/gnome-session.sh)"};
-
-using compositortest::countTitled;
-using compositortest::eventually;
-using compositortest::Process;
-using compositortest::walk;
-using compositortest::Walked;
-
-// True inside the test desktop; the tests never touch another desktop or session bus.
-bool inTestDesktop();
-// A program of the test desktop's bin folder (copied there by the suite).
-std::string binary(const std::string& name);
-
-// Our Qt 6 Wayland client with windows of these titles (bytes, as Qt reads them as UTF-8).
-std::unique_ptr<Process> waylandClient(const std::vector<std::string>& titles);
-// Our X client on XWayland with windows of these titles (_NET_WM_NAME, UTF-8).
-std::unique_ptr<Process> xwaylandClient(const std::vector<std::string>& titles);
+inline constexpr TestDesktop kGnome{"WENDRIX_TEST_GNOME", "WENDRIX_GNOME_BIN", "gnome",
+                                 "the headless GNOME desktop (tests/desktop/gnome-session.sh)"};
 
 // What the desktop shows of a window now (through a backend of its own).
 std::optional<gnome::Window> windowTitled(const std::string& title);

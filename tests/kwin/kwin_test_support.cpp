@@ -2,18 +2,6 @@
 
 namespace wendrix::kwintest {
 
-bool inTestDesktop() { return compositortest::inTestDesktop(kKWin.flagVariable); }
-
-std::string binary(const std::string& name) { return compositortest::binary(kKWin.binVariable, name); }
-
-std::unique_ptr<Process> waylandClient(const std::vector<std::string>& titles) {
-    return compositortest::waylandClientAt(binary("wendrix_wayland_client"), titles);
-}
-
-std::unique_ptr<Process> xwaylandClient(const std::vector<std::string>& titles) {
-    return compositortest::xwaylandClientAt(binary("wendrix_x11_client"), titles);
-}
-
 std::vector<kwin::Window> windowsTitled(const std::string& title) {
     return compositortest::windowsTitledOn<KWinDesktop>(title);
 }
@@ -28,3 +16,7 @@ void KWinTest::SetUp() {
 }
 
 }  // namespace wendrix::kwintest
+
+namespace wendrix::compositortest {
+const TestDesktop& testDesktop() { return kwintest::kKWin; }
+}  // namespace wendrix::compositortest

@@ -54,6 +54,19 @@ std::unique_ptr<Process> waylandClientAt(const std::string& program, const std::
 // (_NET_WM_NAME, UTF-8).
 std::unique_ptr<Process> xwaylandClientAt(const std::string& program, const std::vector<std::string>& titles);
 
+// The desktop of this test program, defined by its suite (tests/kwin, tests/gnome). The calls
+// below are for that desktop (compositor_suite.cpp); each suite offers them under its own
+// namespace through `using namespace compositortest`.
+const TestDesktop& testDesktop();
+// True inside the test desktop; the tests never touch another desktop or session bus.
+bool inTestDesktop();
+// A program of the test desktop's bin folder (copied there by the suite).
+std::string binary(const std::string& name);
+// Our Qt 6 Wayland client with windows of these titles (bytes, as Qt reads them as UTF-8).
+std::unique_ptr<Process> waylandClient(const std::vector<std::string>& titles);
+// Our X client on XWayland with windows of these titles (_NET_WM_NAME, UTF-8).
+std::unique_ptr<Process> xwaylandClient(const std::vector<std::string>& titles);
+
 // What a desktop backend (a fresh one of its own) shows of the windows of this title now.
 template <class Desktop>
 auto windowsTitledOn(const std::string& title) {
