@@ -13,22 +13,16 @@
 namespace wendrix::kwintest {
 
 using namespace std::chrono_literals;
-// Process, eventually, walk, inTestDesktop, binary, our test clients: what every compositor
-// suite shares, for the desktop named here (compositortest::testDesktop()).
+// What every compositor suite shares (Process, eventually, walk, inTestDesktop, binary, our
+// test clients), for the desktop that compositortest::testDesktop() names: kKWin.
 using namespace compositortest;
 
-// The desktop these tests run on.
 inline constexpr TestDesktop kKWin{"WENDRIX_TEST_KWIN", "WENDRIX_KWIN_BIN", "kwin",
-                                 "the headless KWin desktop (tests/desktop/kwin-session.sh)"};
+                                   "the headless KWin desktop (tests/desktop/kwin-session.sh)"};
+using KWinTest = CompositorTest<KWinDesktop>;
 
 // What the desktop shows of a window now (through a backend of its own).
-std::optional<kwin::Window> windowTitled(const std::string& title);
-std::vector<kwin::Window> windowsTitled(const std::string& title);
-
-class KWinTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    std::shared_ptr<KWinDesktop> desk;
-};
+inline auto windowTitled(const std::string& title) { return windowTitledOn<KWinDesktop>(title); }
+inline auto windowsTitled(const std::string& title) { return windowsTitledOn<KWinDesktop>(title); }
 
 }  // namespace wendrix::kwintest

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/winsys/window_system.h"
 #include "support/child_process.h"
 #include "support/window_walk.h"
@@ -66,6 +68,18 @@ std::string binary(const std::string& name);
 std::unique_ptr<Process> waylandClient(const std::vector<std::string>& titles);
 // Our X client on XWayland with windows of these titles (_NET_WM_NAME, UTF-8).
 std::unique_ptr<Process> xwaylandClient(const std::vector<std::string>& titles);
+
+// A test on the suite's desktop with a backend of its own for it (`desk`); skipped anywhere
+// else.
+template <class Desktop>
+class CompositorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!inTestDesktop()) GTEST_SKIP() << "runs on " << testDesktop().where;
+        desk = std::make_shared<Desktop>();
+    }
+    std::shared_ptr<Desktop> desk;
+};
 
 // What a desktop backend (a fresh one of its own) shows of the windows of this title now.
 template <class Desktop>
