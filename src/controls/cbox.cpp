@@ -20,8 +20,10 @@ constexpr size_t kMaxPath = 260;
 
 const list_messages::ListKind& kComboBox = list_messages::kComboBoxKind;
 
+// Sends CB_DIR with the flag word and the file specification; True whatever happened.
 Flag comboDir(ComboBox& combo, const char* procedure, UINT flags, const std::string& fileSpec) {
-    return list_messages::listDirectory(kComboBox, procedure, combo, flags, fileSpec);
+    list_messages::listDirectory(kComboBox, procedure, combo, flags, fileSpec);
+    return kTrue;
 }
 }  // namespace
 
@@ -30,7 +32,7 @@ LONG CBoxItemIndex(ComboBox& combo, const std::string& text) {
 }
 
 Flag CBoxItemDelete(ComboBox& combo, LONG index) {
-    return list_messages::itemDelete(kComboBox, "CBoxItemDelete", combo, index);
+    return list_messages::itemDelete(kComboBox, "CBoxItemDelete", combo, index) ? kTrue : kFalse;
 }
 
 short CBoxReset(ComboBox& combo) {

@@ -12,9 +12,11 @@ using list_messages::sendUnread;
 
 const list_messages::ListKind& kListBox = list_messages::kListBoxKind;
 
-// Sends LB_DIR with the flag word and the file specification; the answer is not used.
+// Sends LB_DIR with the flag word and the file specification; the answer is not used: True
+// whatever happened.
 Flag listDir(ListBox& list, const char* procedure, UINT flags, const std::string& fileSpec) {
-    return list_messages::listDirectory(kListBox, procedure, list, flags, fileSpec);
+    list_messages::listDirectory(kListBox, procedure, list, flags, fileSpec);
+    return kTrue;
 }
 
 // Runs one step of a routine that reports nothing and skips what fails.
@@ -32,7 +34,7 @@ LONG LBoxItemIndex(ListBox& list, const std::string& text) {
 }
 
 Flag LBoxItemDelete(ListBox& list, LONG index) {
-    return list_messages::itemDelete(kListBox, "LBoxItemDelete", list, index);
+    return list_messages::itemDelete(kListBox, "LBoxItemDelete", list, index) ? kTrue : kFalse;
 }
 
 Flag LBoxItemAdd(ListBox& list, const std::string& text, short index) {

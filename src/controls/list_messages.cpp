@@ -70,15 +70,15 @@ LONG itemIndex(const ListKind& kind, const char* procedure, ListControl& list,
     return result;
 }
 
-Flag itemDelete(const ListKind& kind, const char* procedure, ListControl& list, LONG index) {
-    Flag result = kFalse;
+bool itemDelete(const ListKind& kind, const char* procedure, ListControl& list, LONG index) {
+    bool itemsLeft = false;
     WENDRIX_TRAP(kind.module, procedure, {
         LONG zero = 0;
         const LRESULT left = SendMessageA(list.hWnd(), kind.deleteString,
                                           static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&zero));
-        result = left > 0 ? kTrue : kFalse;
+        itemsLeft = left > 0;
     })
-    return result;
+    return itemsLeft;
 }
 
 LONG itemSelect(const ListKind& kind, const char* procedure, ListControl& list,
@@ -110,12 +110,11 @@ short resetTrapped(const ListKind& kind, const char* procedure, ListControl& lis
     return result;
 }
 
-Flag listDirectory(const ListKind& kind, const char* procedure, ListControl& list, UINT flags,
+void listDirectory(const ListKind& kind, const char* procedure, ListControl& list, UINT flags,
                    const std::string& fileSpec) {
     WENDRIX_TRAP(kind.module, procedure, {
         SendMessageA(list.hWnd(), kind.dir, flags, textParam(fileSpec));
     })
-    return kTrue;
 }
 
 }  // namespace wendrix::list_messages

@@ -49,7 +49,7 @@ extern const ListKind kComboBoxKind;  // "cbox", the CB_ messages
 LONG itemIndex(const ListKind& kind, const char* procedure, ListControl& list,
                const std::string& text);
 // Deletes the item at `index`: true when items are left afterwards; default false.
-Flag itemDelete(const ListKind& kind, const char* procedure, ListControl& list, LONG index);
+bool itemDelete(const ListKind& kind, const char* procedure, ListControl& list, LONG index);
 // Selects the first item that starts with `text`: its index; -1 for "" or none.
 LONG itemSelect(const ListKind& kind, const char* procedure, ListControl& list,
                 const std::string& text);
@@ -59,8 +59,9 @@ LONG itemCount(const ListKind& kind, const char* procedure, ListControl& list);
 short reset(const ListKind& kind, ListControl& list);
 // Empties the list, trapped; default -1.
 short resetTrapped(const ListKind& kind, const char* procedure, ListControl& list);
-// Lists the files matching `fileSpec` by the DDL_ flags; true, after an error too.
-Flag listDirectory(const ListKind& kind, const char* procedure, ListControl& list, UINT flags,
+// Lists the files matching `fileSpec` by the DDL_ flags. The routines that call it answer
+// True whatever happened, an error too.
+void listDirectory(const ListKind& kind, const char* procedure, ListControl& list, UINT flags,
                    const std::string& fileSpec);
 
 }  // namespace wendrix::list_messages

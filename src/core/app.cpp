@@ -26,6 +26,8 @@ FrmMain* mainWindow() {
     return theMainWindow && theMainWindow->isLoaded() ? theMainWindow.get() : nullptr;
 }
 
+Form* mainForm() { return mainWindow(); }
+
 std::string IniFilePath(const std::string& appPath, const std::string& exeName) {
     std::string dir = appPath;
     if (dir.empty() || dir.back() != kPathSeparator) dir += kPathSeparator;

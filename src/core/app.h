@@ -7,6 +7,7 @@
 
 namespace wendrix {
 
+class Form;
 class FrmMain;
 
 // Start-up: sets gIniFile, reads the command line, and either shows the main window
@@ -22,6 +23,9 @@ void RunUntilExit();
 
 // The main window while it is open (null otherwise).
 FrmMain* mainWindow();
+// The same as a plain form, for the forms that only place themselves by it or show its icon:
+// they need not include the main window's own header.
+Form* mainForm();
 
 // Releases the main window without its unload sequence (the process-end state, for tests).
 void releaseMainWindow();

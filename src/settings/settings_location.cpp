@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/os/install_location.h"
-#include "platform/profile/config_folder.h"
+#include "platform/os/config_folder.h"
 
 namespace wendrix {
 namespace {

@@ -7,7 +7,7 @@ namespace wendrix {
 
 // The settings file to use, given the path of the one beside the executable. For a program
 // installed in a system folder (platform/os/install_location.h), always the file of the same
-// name in the user's configuration folder (platform/profile/config_folder.h), root's too;
+// name in the user's configuration folder (platform/os/config_folder.h), root's too;
 // nothing is made beside it. For a program in a folder of its own: the one beside it when
 // the user can write it (or, while it does not exist, make files in its folder); otherwise
 // the user's, which then starts as a copy of the one beside the program, if there is one.

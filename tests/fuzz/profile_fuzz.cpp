@@ -6,7 +6,8 @@
 // value, 'l' list a section's keys, 'n' list sections, 'w' write through the engine.
 //
 // Checked on every input: the file reads back byte for byte; a set value reads back as
-// written, blanks and matching quotes aside; a removed key or section is gone; no write
+// written, blanks and matching quotes aside; removing a key or section removes its first
+// copy; no write
 // changes any other section's values; the text written parses to the same document; the
 // engine's reads never pass their buffer and always end it with a NUL.
 #include <fcntl.h>
@@ -80,6 +81,19 @@ void checkOthersKept(const Snapshot& before, const ProfileDocument& after,
     }
 }
 
+// How many lines of the key the section holds (the first section of its name, the one read).
+size_t keyCopies(const ProfileDocument& doc, std::string_view section, std::string_view key) {
+    size_t n = 0;
+    for (const std::string& k : doc.keyNames(section)) n += sameName(k, key) ? 1 : 0;
+    return n;
+}
+
+size_t sectionCopies(const ProfileDocument& doc, std::string_view section) {
+    size_t n = 0;
+    for (const std::string& s : doc.sectionNames()) n += sameName(s, section) ? 1 : 0;
+    return n;
+}
+
 void checkReparses(const ProfileDocument& doc) {
     const std::string text = doc.text();
     const ProfileDocument again(text);
@@ -139,9 +153,9 @@ void engineRead(wendrix::ProfileEngine& engine, const ScratchFile& file, const c
     check(n < size, "a read returned more than its buffer");
     check(buffer[n] == '\0', "a read did not end with a NUL");
     if (!section || !key) {
-        // A list ends in two NULs: its last name's and one more, or, cut short, two after
-        // the cut name. A key list that is empty gives the default instead.
-        const bool list = n == 0 || buffer[n - 1] == '\0' || (n + 1 < size && buffer[n + 1] == '\0');
+        // A list ends in two NULs, its last name's and one more; cut short, its count is
+        // size - 2. A key list that is empty gives the default instead.
+        const bool list = n == 0 || buffer[n - 1] == '\0' || n + 2 == size;
         const bool copiedDefault = section && std::string_view(buffer.get(), n) == std::string_view("def  ").substr(0, n);
         check(list || copiedDefault, "a list does not end in two NULs");
     }
@@ -180,17 +194,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 'k': {
+            const size_t copies = keyCopies(doc, section, key);
             doc.removeKey(section, key);
-            check(!doc.value(section, key), "a removed key is still there");
+            check(keyCopies(doc, section, key) == (copies ? copies - 1 : 0),
+                  "removing a key did not remove exactly its first copy");
             checkOthersKept(before, doc, section, &key);
             checkReparses(doc);
             break;
         }
         case 'x': {
+            const size_t copies = sectionCopies(doc, section);
             doc.removeSection(section);
-            check(doc.keyNames(section).empty(), "a removed section still has keys");
-            for (const std::string& s : doc.sectionNames())
-                check(!sameName(s, section), "a removed section is still there");
+            check(sectionCopies(doc, section) == (copies ? copies - 1 : 0),
+                  "removing a section did not remove exactly its first copy");
             checkOthersKept(before, doc, section, nullptr);
             checkReparses(doc);
             break;

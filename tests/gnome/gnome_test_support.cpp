@@ -2,26 +2,6 @@
 
 namespace wendrix::gnometest {
 
-bool inTestDesktop() { return compositortest::inTestDesktop(kGnome.flagVariable); }
-
-std::string binary(const std::string& name) { return compositortest::binary(kGnome.binVariable, name); }
-
-std::unique_ptr<Process> waylandClient(const std::vector<std::string>& titles) {
-    return compositortest::waylandClientAt(binary("wendrix_wayland_client"), titles);
-}
-
-std::unique_ptr<Process> xwaylandClient(const std::vector<std::string>& titles) {
-    return compositortest::xwaylandClientAt(binary("wendrix_x11_client"), titles);
-}
-
-std::vector<gnome::Window> windowsTitled(const std::string& title) {
-    return compositortest::windowsTitledOn<GnomeDesktop>(title);
-}
-
-std::optional<gnome::Window> windowTitled(const std::string& title) {
-    return compositortest::windowTitledOn<GnomeDesktop>(title);
-}
-
 bool settled(const std::vector<std::string>& titles) {
     std::vector<std::optional<gnome::Window>> last;
     int same = 0;
@@ -42,9 +22,10 @@ bool settled(const std::vector<std::string>& titles) {
     }, 15s);
 }
 
-void GnomeTest::SetUp() {
-    if (!inTestDesktop()) GTEST_SKIP() << "runs on " << kGnome.where;
-    desk = std::make_shared<GnomeDesktop>();
-}
-
 }  // namespace wendrix::gnometest
+
+namespace wendrix::compositortest {
+
+const TestDesktop& testDesktop() { return gnometest::kGnome; }
+
+}  // namespace wendrix::compositortest

@@ -13,35 +13,16 @@
 namespace wendrix::kwintest {
 
 using namespace std::chrono_literals;
+// What every compositor suite shares (Process, eventually, walk, inTestDesktop, binary, our
+// test clients), for the desktop that compositortest::testDesktop() names: kKWin.
+using namespace compositortest;
 
-// The desktop these tests run on.
-inline constexpr compositortest::TestDesktop kKWin{"WENDRIX_TEST_KWIN", "WENDRIX_KWIN_BIN", "kwin",
-                                                 "the headless KWin desktop (tests/desktop/kwin-session.sh)"};
-
-using compositortest::countTitled;
-using compositortest::eventually;
-using compositortest::Process;
-using compositortest::walk;
-using compositortest::Walked;
-
-// True inside the test desktop; the tests never touch another desktop or session bus.
-bool inTestDesktop();
-// A program of the test desktop's bin folder (copied there by the suite).
-std::string binary(const std::string& name);
-
-// Our Qt 6 Wayland client with windows of these titles (bytes, as Qt reads them as UTF-8).
-std::unique_ptr<Process> waylandClient(const std::vector<std::string>& titles);
-// Our X client on XWayland with windows of these titles (_NET_WM_NAME, UTF-8).
-std::unique_ptr<Process> xwaylandClient(const std::vector<std::string>& titles);
+inline constexpr TestDesktop kKWin{"WENDRIX_TEST_KWIN", "WENDRIX_KWIN_BIN", "kwin",
+                                   "the headless KWin desktop (tests/desktop/kwin-session.sh)"};
+using KWinTest = CompositorTest<KWinDesktop>;
 
 // What the desktop shows of a window now (through a backend of its own).
-std::optional<kwin::Window> windowTitled(const std::string& title);
-std::vector<kwin::Window> windowsTitled(const std::string& title);
-
-class KWinTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    std::shared_ptr<KWinDesktop> desk;
-};
+inline auto windowTitled(const std::string& title) { return windowTitledOn<KWinDesktop>(title); }
+inline auto windowsTitled(const std::string& title) { return windowsTitledOn<KWinDesktop>(title); }
 
 }  // namespace wendrix::kwintest

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/winsys/window_system.h"
 #include "support/child_process.h"
 #include "support/window_walk.h"
@@ -53,6 +55,31 @@ std::unique_ptr<Process> waylandClientAt(const std::string& program, const std::
 // Our X client on XWayland (the program at `program`) with windows of these titles
 // (_NET_WM_NAME, UTF-8).
 std::unique_ptr<Process> xwaylandClientAt(const std::string& program, const std::vector<std::string>& titles);
+
+// The desktop of this test program, defined by its suite (tests/kwin, tests/gnome). The calls
+// below are for that desktop (compositor_suite.cpp); each suite offers them under its own
+// namespace through `using namespace compositortest`.
+const TestDesktop& testDesktop();
+// True inside the test desktop; the tests never touch another desktop or session bus.
+bool inTestDesktop();
+// A program of the test desktop's bin folder (copied there by the suite).
+std::string binary(const std::string& name);
+// Our Qt 6 Wayland client with windows of these titles (bytes, as Qt reads them as UTF-8).
+std::unique_ptr<Process> waylandClient(const std::vector<std::string>& titles);
+// Our X client on XWayland with windows of these titles (_NET_WM_NAME, UTF-8).
+std::unique_ptr<Process> xwaylandClient(const std::vector<std::string>& titles);
+
+// A test on the suite's desktop with a backend of its own for it (`desk`); skipped anywhere
+// else.
+template <class Desktop>
+class CompositorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!inTestDesktop()) GTEST_SKIP() << "runs on " << testDesktop().where;
+        desk = std::make_shared<Desktop>();
+    }
+    std::shared_ptr<Desktop> desk;
+};
 
 // What a desktop backend (a fresh one of its own) shows of the windows of this title now.
 template <class Desktop>

@@ -157,7 +157,8 @@ TEST_F(AboutTest, OkEnterAndEscCloseTheBox) {
     for (const auto& [way, close] : ways) {
         bool closed = false;
         HWND window = 0;
-        showAbout([&](FrmAboutApp& box) {
+        // Named in the capture: a structured binding cannot be captured implicitly before C++23.
+        showAbout([&, &close = close](FrmAboutApp& box) {
             window = box.hWnd();
             ASSERT_TRUE(box.isLoaded());
             close(box);

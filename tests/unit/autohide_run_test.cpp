@@ -146,6 +146,10 @@ public:
     BOOL WriteProfileStringA(const char* section, const char* key, const char* value) override {
         return inner->WriteProfileStringA(section, key, value);
     }
+    bool replaceSection(const std::string& section, const ProfileEntries& entries,
+                        const std::string& file) override {
+        return inner->replaceSection(section, entries, file);
+    }
 };
 
 TEST_F(AutoHideRunTest, AllFiftyKeysAreReadEveryTimeInOrder) {

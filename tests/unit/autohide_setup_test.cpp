@@ -393,7 +393,8 @@ TEST_F(AutoHideSetupTest, EveryOtherWayOfClosingLeavesTheFileAsItWas) {
     };
     for (const auto& [name, close] : ways) {
         writeIni(ini);
-        openSetup([&](FrmAutoHideSetup& d) {
+        // Named in the capture: a structured binding cannot be captured implicitly before C++23.
+        openSetup([&, &name = name, &close = close](FrmAutoHideSetup& d) {
             typeAndAdd(d, "Mail");
             d.lstProgramsToHide.userSelect(0);
             d.cmdMoveDown.userClick();

@@ -11,6 +11,7 @@
 #include "platform/profile/profile_api.h"
 #include "platform/errors/runtime_error.h"
 #include "settings/ini.h"
+#include "settings/ini_section_replace.h"
 #include "settings_test_support.h"
 
 namespace wendrix {
@@ -51,6 +52,13 @@ public:
     BOOL WriteProfileStringA(const char* s, const char* k, const char* v) override {
         calls.push_back({"WriteProfileStringA", opt(s), opt(k), opt(v), std::nullopt, 0, ""});
         return writeResult;
+    }
+    bool replaceSection(const std::string& s, const ProfileEntries& entries,
+                        const std::string& f) override {
+        std::string lines;
+        for (const auto& [key, value] : entries) lines += key + "=" + value + "\n";
+        calls.push_back({"replaceSection", s, std::nullopt, lines, f, 0, ""});
+        return writeResult != 0;
     }
 
 private:
@@ -115,6 +123,8 @@ TEST_F(IniCallsTest, EachRoutineMakesItsOneCall) {
          {"WriteProfileStringA", "S", "K", "v", none, 0, ""}},
         {"IniWinFlushCache", [] { IniWinFlushCache(); },
          {"WriteProfileStringA", none, none, none, none, 0, ""}},
+        {"IniSectionReplace", [] { IniSectionReplace("f.ini", "S", {{"K", "v"}, {"L", "w"}}); },
+         {"replaceSection", "S", none, "K=v\nL=w\n", "f.ini", 0, ""}},
     };
     for (const Case& c : cases) {
         profile->calls.clear();

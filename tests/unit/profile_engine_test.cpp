@@ -146,12 +146,19 @@ TEST_F(ProfileEngineTest, ListsKeysAndSections) {
         {"DUP", "", 256, 2, std::string("a\0\0", 3)},  // the first section of the name
         {nullptr, "", 256, 41,
          std::string("Options\0\xC3\x84\xC3\x96\xC3\x9C\0E]x\0Trail\0dup\0DUP\0Keyless\0\0", 42)},
-        // Too small: the last name that starts is cut and followed by two NULs; size - 2.
-        {"Options", "", 18, 16, std::string("SaveSettings\0Quo\0\0", 18)},
-        {"Options", "", 15, 13, std::string("SaveSettings\0\0\0", 15)},
-        {"Options", "", 14, 12, std::string("SaveSettings\0\0", 14)},
-        {nullptr, "", 2, 0, std::string("\0\0", 2)},
+        // Too small: the last name that starts is cut and followed by one NUL, the buffer's
+        // last byte is left alone, and the count is size - 2.
+        {"Options", "", 18, 16, std::string("SaveSettings\0Quo\0", 17)},
+        {"Options", "", 15, 13, std::string("SaveSettings\0\0", 14)},
+        {"Options", "", 14, 12, std::string("SaveSettings\0", 13)},
+        {nullptr, "", 2, 0, std::string("\0", 1)},
         {nullptr, "", 1, 0, std::string("\0", 1)},
+        // A list that would fill the buffer exactly, its last NUL in the last byte, is too
+        // small as well.
+        {"Options", "", 49, 47,
+         std::string("SaveSettings\0Quoted\0Single\0Mismatch\0Empty\0Blank\0", 48)},
+        {nullptr, "", 42, 40,
+         std::string("Options\0\xC3\x84\xC3\x96\xC3\x9C\0E]x\0Trail\0dup\0DUP\0Keyless\0", 41)},
     };
     for (const Case& c : cases) {
         const Read r = get(c.section, nullptr, c.def, c.size);
@@ -160,7 +167,7 @@ TEST_F(ProfileEngineTest, ListsKeysAndSections) {
         EXPECT_EQ(showNuls(r.text), showNuls(c.text)) << label << " size " << c.size;
     }
     file = (dir / "missing.ini").string();
-    EXPECT_EQ(showNuls(get(nullptr, nullptr, "x").text), "||");
+    EXPECT_EQ(showNuls(get(nullptr, nullptr, "x").text), "|");  // an empty list: one NUL
     EXPECT_EQ(get("A", "k", "dflt").text, std::string("dflt\0", 5));
 }
 
@@ -196,8 +203,9 @@ TEST_F(ProfileEngineTest, WritesChangeOnlyWhatTheyMust) {
     } cases[] = {
         {"value replaced, spacing and name kept", "[A]\r\n  x = 1 \r\n", "a", "X", "2",
          "[A]\r\n  x = 2\r\n"},
-        {"new key after the section's last key", "; top\r\n[A]\r\nx=1\r\n; note\r\n\r\n[B]\r\ny=2\r\n",
-         "A", "n", "3", "; top\r\n[A]\r\nx=1\r\nn=3\r\n; note\r\n\r\n[B]\r\ny=2\r\n"},
+        {"new key after the section's last line that is not blank, a comment too",
+         "; top\r\n[A]\r\nx=1\r\n; note\r\n\r\n[B]\r\ny=2\r\n", "A", "n", "3",
+         "; top\r\n[A]\r\nx=1\r\n; note\r\nn=3\r\n\r\n[B]\r\ny=2\r\n"},
         {"new key in a keyless section", "[A]\r\n\r\n[B]\r\n", "A", "k", "v",
          "[A]\r\nk=v\r\n\r\n[B]\r\n"},
         {"new section at the end, last line ended", "[A]\r\nx=1", "B", "k", "v",
@@ -219,8 +227,12 @@ TEST_F(ProfileEngineTest, WritesChangeOnlyWhatTheyMust) {
          "[A]\rx=1\r\n\n"},
         {"section removed with its lines", "; top\r\n[A]\r\nx=1\r\n; in A\r\n[B]\r\ny=2\r\n",
          "a", nullptr, nullptr, "; top\r\n[B]\r\ny=2\r\n"},
-        {"every section of the name removed", "[A]\r\nx=1\r\n[B]\r\n[a]\r\nz=3\r\n", "A",
-         nullptr, nullptr, "[B]\r\n"},
+        {"only the first section of the name removed", "[A]\r\nx=1\r\n[B]\r\n[a]\r\nz=3\r\n", "A",
+         nullptr, nullptr, "[B]\r\n[a]\r\nz=3\r\n"},
+        {"only the first copy of a key removed", "[A]\r\nk=1\r\nk=2\r\n", "A", "k", nullptr,
+         "[A]\r\nk=2\r\n"},
+        {"a key the first section of its name lacks removed from a later one",
+         "[A]\r\nx=1\r\n[a]\r\nk=2\r\n", "A", "k", nullptr, "[A]\r\nx=1\r\n[a]\r\n"},
         {"missing key: nothing", "[A]\r\nx=1\r\n", "A", "nope", nullptr, "[A]\r\nx=1\r\n"},
         {"missing section: nothing", "[A]\r\nx=1\r\n", "B", nullptr, nullptr, "[A]\r\nx=1\r\n"},
     };

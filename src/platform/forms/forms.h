@@ -1,4 +1,4 @@
-// The form toolkit: a portable model of forms, controls and menus.
+// The form model: a portable model of forms, controls and menus (toolkit.h is what shows it).
 //
 // The program's forms (ui/) set and read these properties and handle these events; they
 // never see a widget. A renderer (headless, qt, win32) shows a form model and turns the

@@ -1,5 +1,6 @@
 // The application object: title, where the executable lives, version and legal strings,
-// the command line, the clock, and how the process ends.
+// the command line and the desktop's notice; the clock; how the process ends; and the
+// separator of the platform's paths.
 #pragma once
 
 #include <ctime>

@@ -21,7 +21,8 @@ int compareIgnoreCase(std::string_view a, std::string_view b);
 void useCollationLocale(std::string_view locale);
 #endif
 // The text with every control character (line breaks, tabs, ... and, in UTF-8, the C1
-// controls) made a space: how a title is shown in a list of one title a line.
+// controls) made a space: how a title is shown in a list that puts each title on a line of
+// its own.
 std::string controlsToSpaces(std::string_view s);
 // The line end of the platform's text: CR LF on Windows, LF elsewhere.
 #ifdef _WIN32

@@ -181,42 +181,45 @@ void ProfileDocument::setValue(std::string_view section, std::string_view key,
         insertLine(lines_.size(), std::string(wantedKey) + "=" + std::string(value));
         return;
     }
-    size_t lastKey = span->header;
+    size_t lastFilled = span->header;  // the section's last line that is not blank
     for (size_t i = span->header + 1; i < span->end; ++i) {
         const Parsed p = classify(lines_[i].text);
-        if (p.kind != Parsed::Kind::Key) continue;
-        if (text::equalsIgnoreCase(p.name, wantedKey)) {
+        if (!trimBlanks(lines_[i].text).empty()) lastFilled = i;
+        if (p.kind == Parsed::Kind::Key && text::equalsIgnoreCase(p.name, wantedKey)) {
             std::string& line = lines_[i].text;
             line = line.substr(0, p.valueStart) + std::string(value);
             return;
         }
-        lastKey = i;
     }
-    insertLine(lastKey + 1, std::string(wantedKey) + "=" + std::string(value));
+    insertLine(lastFilled + 1, std::string(wantedKey) + "=" + std::string(value));
 }
 
 void ProfileDocument::removeKey(std::string_view section, std::string_view key) {
-    const auto span = findSection(section);
-    if (!span) return;
+    const std::string_view wantedSection = trimBlanks(section);
     const std::string_view wanted = trimBlanks(key);
-    size_t end = span->end;
-    for (size_t i = span->header + 1; i < end;) {
+    bool inSection = false;
+    for (size_t i = 0; i < lines_.size(); ++i) {
         const Parsed p = classify(lines_[i].text);
-        if (p.kind == Parsed::Kind::Key && text::equalsIgnoreCase(p.name, wanted)) {
+        if (p.kind == Parsed::Kind::Header) {
+            inSection = text::equalsIgnoreCase(p.name, wantedSection);
+        } else if (inSection && p.kind == Parsed::Kind::Key &&
+                   text::equalsIgnoreCase(p.name, wanted)) {
             lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
             if (i > 0) keepApart(i - 1);
-            --end;
-        } else {
-            ++i;
+            return;
         }
     }
 }
 
 void ProfileDocument::removeSection(std::string_view section) {
-    while (const auto span = findSection(section)) {
+    if (const auto span = findSection(section)) {
         lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(span->header),
                      lines_.begin() + static_cast<std::ptrdiff_t>(span->end));
     }
+}
+
+void ProfileDocument::removeEverySection(std::string_view section) {
+    while (findSection(section)) removeSection(section);
 }
 
 }  // namespace wendrix::profile

@@ -14,8 +14,8 @@
 //   and tabs) around both dropped. A value between matching quotes (" or ') loses them.
 //   A line whose name is empty, or without "=", is neither.
 // - Names match with letter case ignored (every letter, not only ASCII). Only the first
-//   section of a name counts for reading and writing; lines before the first header belong
-//   to no section.
+//   section of a name counts for reading and writing (removing a key looks further, see
+//   removeKey); lines before the first header belong to no section.
 #pragma once
 
 #include <optional>
@@ -50,13 +50,19 @@ public:
     static bool canStore(std::string_view section, std::string_view key, std::string_view value);
 
     // Sets a key's value: an existing key keeps its line's text up to the value; a new key
-    // goes after the last key line of its section (or after the header), a new section at
-    // the end of the file. Call only when canStore() says so.
+    // goes after the last line of its section that is not blank, comments included (or
+    // after the header), a new section at the end of the file. Call only when canStore()
+    // says so.
     void setValue(std::string_view section, std::string_view key, std::string_view value);
-    // Removes every line of the key in its section. A missing key changes nothing.
+    // Removes the first line of the key, as the Windows calls do: in the first section of
+    // that name that has it (a later section of the same name when the first has none). A
+    // missing key changes nothing.
     void removeKey(std::string_view section, std::string_view key);
-    // Removes every section of that name: its header and all lines up to the next header.
+    // Removes the first section of that name: its header and all lines up to the next
+    // header. A later section of the same name stays, and is read from then on.
     void removeSection(std::string_view section);
+    // Removes every section of that name.
+    void removeEverySection(std::string_view section);
 
 private:
     struct Line {

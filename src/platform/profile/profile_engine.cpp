@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/profile/config_folder.h"
+#include "platform/os/config_folder.h"
 #include "platform/profile/profile_document.h"
 #include "platform/profile/profile_file.h"
 
@@ -28,20 +28,19 @@ DWORD copyText(std::string_view text, char* buffer, DWORD size) {
 }
 
 // Copies names, each followed by a NUL, then one more NUL; returns the count without that
-// last NUL. When they do not all fit, the last one that starts is cut and followed by two
-// NULs, and the result is size - 2.
+// last NUL (an empty list is a single NUL). The list fits only if a byte is left after it,
+// as in the Windows calls: otherwise the last name that starts is cut to end at size - 2,
+// followed by one NUL, the buffer's last byte is left alone, and the result is size - 2.
 DWORD copyList(const std::vector<std::string>& names, char* buffer, DWORD size) {
     if (size < 2) {
         buffer[0] = '\0';
         return 0;
     }
-    size_t pos = 0;
+    size_t pos = 0;  // at most size - 2: each name copied whole left a byte after its NUL
     for (const std::string& name : names) {
-        if (pos + name.size() + 2 > size) {
-            const size_t n = pos < size - 1 ? size - 2 - pos : 0;
-            std::memcpy(buffer + pos, name.data(), n);
+        if (pos + name.size() + 2 >= size) {
+            std::memcpy(buffer + pos, name.data(), size - 2 - pos);
             buffer[size - 2] = '\0';
-            buffer[size - 1] = '\0';
             return size - 2;
         }
         std::memcpy(buffer + pos, name.data(), name.size());
@@ -49,7 +48,6 @@ DWORD copyList(const std::vector<std::string>& names, char* buffer, DWORD size) 
         buffer[pos++] = '\0';
     }
     buffer[pos] = '\0';
-    if (pos == 0) buffer[1] = '\0';
     return static_cast<DWORD>(pos);
 }
 
@@ -138,6 +136,24 @@ UINT ProfileEngine::GetProfileIntA(const char* section, const char* key, INT def
 
 BOOL ProfileEngine::WriteProfileStringA(const char* section, const char* key, const char* value) {
     return WritePrivateProfileStringA(section, key, value, nullptr);
+}
+
+bool ProfileEngine::replaceSection(const std::string& section, const ProfileEntries& entries,
+                                   const std::string& fileName) {
+    const std::string path = resolve(fileName.c_str());
+    const FileBytes old = profile::readProfileFile(path);
+    if (old.status == FileBytes::Status::Failed) return false;  // never overwrite what we cannot read
+    if (old.status == FileBytes::Status::Missing && entries.empty()) return true;
+
+    ProfileDocument doc(old.status == FileBytes::Status::Read ? old.bytes : std::string());
+    doc.removeEverySection(section);
+    for (const auto& [key, value] : entries) {
+        if (!ProfileDocument::canStore(section, key, value)) return false;
+        doc.setValue(section, key, value);
+    }
+    const std::string text = doc.text();
+    if (old.status == FileBytes::Status::Read && text == old.bytes) return true;
+    return profile::replaceProfileFile(path, text);
 }
 
 UINT profileInteger(const std::string& value) {

@@ -35,6 +35,10 @@ public:
                             char* buffer, DWORD size) override;
     UINT GetProfileIntA(const char* section, const char* key, INT defaultValue) override;
     BOOL WriteProfileStringA(const char* section, const char* key, const char* value) override;
+    // The file that removing every section of that name and then writing each entry would
+    // give, replaced whole and atomically.
+    bool replaceSection(const std::string& section, const ProfileEntries& entries,
+                        const std::string& fileName) override;
 
     std::string winIniPath() const;
     // The file a private profile name stands for.

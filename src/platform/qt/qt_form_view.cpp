@@ -22,7 +22,6 @@
 
 #include <algorithm>
 
-#include "platform/qt/qt_toolkit.h"
 #include "platform/os/text.h"
 
 namespace wendrix::qt {
@@ -33,13 +32,13 @@ namespace {
 // form's widgets are deleted later rather than at once: the event's handler is still running.
 class UserInput {
 public:
-    explicit UserInput(QtToolkit& kit) : kit_(kit) { kit_.enterUserInput(); }
+    explicit UserInput(ViewHost& kit) : kit_(kit) { kit_.enterUserInput(); }
     ~UserInput() { kit_.leaveUserInput(); }
     UserInput(const UserInput&) = delete;
     UserInput& operator=(const UserInput&) = delete;
 
 private:
-    QtToolkit& kit_;
+    ViewHost& kit_;
 };
 
 class FormWindow : public QWidget {
@@ -225,7 +224,7 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------
-FormView::FormView(QtToolkit& kit, Form& form)
+FormView::FormView(ViewHost& kit, Form& form)
     : kit_(kit), form_(&form), window_(new FormWindow(*this)), client_(new ClientArea(*this, window_)) {
     window_->setWindowTitle(toQt(form.caption()));
     window_->setFont(designFont(form.bold));

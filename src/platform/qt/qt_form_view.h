@@ -14,6 +14,7 @@
 
 #include "platform/forms/forms.h"
 #include "platform/qt/qt_convert.h"
+#include "platform/qt/qt_view_host.h"
 
 class QAction;
 class QComboBox;
@@ -25,15 +26,11 @@ class QMouseEvent;
 class QPainter;
 class QWidget;
 
-namespace wendrix {
-class QtToolkit;
-}
-
 namespace wendrix::qt {
 
 class FormView : public QObject {
 public:
-    FormView(QtToolkit& kit, Form& form);
+    FormView(ViewHost& kit, Form& form);
     ~FormView() override;
 
     // Null once the form has been unloaded: from then on the widgets reach no model object.
@@ -120,7 +117,7 @@ private:
     void showNow();
     int menuBarHeight(int width) const;
 
-    QtToolkit& kit_;
+    ViewHost& kit_;
     Form* form_;
     QWidget* window_;
     QWidget* client_;

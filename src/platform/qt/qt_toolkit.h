@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/forms/toolkit.h"
+#include "platform/qt/qt_view_host.h"
 
 class QAction;
 class QApplication;
@@ -23,7 +24,7 @@ namespace qt {
 class FormView;
 }
 
-class QtToolkit : public Toolkit {
+class QtToolkit : public Toolkit, public qt::ViewHost {
 public:
     // Uses the running QApplication, or creates one (and then owns it). With nativeHandles,
     // on the xcb platform, a form's window handle is its X11 window.
@@ -67,8 +68,8 @@ public:
     bool detached() const { return detached_; }
 
     // The views call these around every event of theirs that they hand to the model.
-    void enterUserInput() { ++inputDepth_; }
-    void leaveUserInput() { --inputDepth_; }
+    void enterUserInput() override { ++inputDepth_; }
+    void leaveUserInput() override { --inputDepth_; }
 
 private:
     qt::FormView* find(const Form& form) const;

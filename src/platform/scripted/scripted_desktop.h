@@ -1,12 +1,12 @@
 // The window-system services of a desktop served by a script inside its compositor, over
 // D-Bus: GNOME Shell through our extension, KWin through its scripting interface. Such a
 // desktop lists its windows whole (one request for the list), names each window by an id of
-// its own, and changes one window a request. The Win32 side of that is the same for every such
-// desktop and lives here once: the handles that stand for the desktop's ids, the walk (one
-// list a walk, walk_snapshot.h), the reads, what ShowWindow's and SetWindowPos's arguments
-// ask for, and the forms of ours that no renderer shows as real windows. A backend lists the
-// windows and makes the requests (the hooks below), and keeps what only it has (FindWindowA's
-// window classes and taskbar).
+// its own, and changes only one window with each request. The Win32 side of that is the same
+// for every such desktop and lives here once: the handles that stand for the desktop's ids,
+// the walk (which asks for the list once, walk_snapshot.h), the reads, what ShowWindow's and
+// SetWindowPos's arguments ask for, and the forms of ours that no renderer shows as real
+// windows. A backend lists the windows and makes the requests (the hooks below), and keeps
+// what only it has (FindWindowA's window classes and taskbar).
 //
 // Window: the backend's record of one window, with at least `HWND handle`, `Id id`,
 // `std::string title`, a process id `pid` (0: unknown) and `int x, y, width, height` (the
@@ -296,8 +296,9 @@ protected:
         const auto self = static_cast<DWORD>(getpid());
         std::vector<Window> above, below;
         for (auto& [handle, own] : own_) {
+            const std::string& caption = own.caption;
             auto real = std::find_if(all.begin(), all.end(), [&](const Window& w) {
-                return w.pid == self && w.title == own.caption && ids_.count(w.handle);
+                return w.pid == self && w.title == caption && ids_.count(w.handle);
             });
             if (real != all.end()) {
                 real->handle = handle;  // listed once, under the handle the program knows

@@ -22,8 +22,6 @@ using sway::Window;
 
 namespace {
 
-// A walk that has not reached its end within this time answers from sway again.
-constexpr auto kWalkLifetime = std::chrono::seconds(1);
 // Handles of our own: forms' windows that no renderer shows, and the bars (the taskbar).
 // sway's con ids count up from 1 and never come near them.
 constexpr HWND kOwnFirst = 0xF0000000u;
@@ -81,7 +79,7 @@ std::string SwayDesktop::request(int type, const std::string& payload) {
     try {
         return ipc_->request(static_cast<Message>(type), payload);
     } catch (const sway::IpcError& e) {
-        walk_.live = false;
+        walk_.invalidate();
         connectionLostHandler()("lost sway (" + ipc_->path() + "): " + e.what());
         return {};
     }
@@ -106,16 +104,18 @@ bool SwayDesktop::run(const std::string& command) {
     return !reply.empty() && sway::commandsSucceeded(reply);
 }
 
-void SwayDesktop::changed() { walk_.live = false; }
+void SwayDesktop::changed() { walk_.invalidate(); }
+
+// The reads answer from our own forms' windows first, then from the walk while it is young
+// (the shared WalkSnapshot), then from a fresh GET_TREE. They stay here rather than on
+// ScriptedDesktop, which kwin and gnome share, because sway is not that kind of desktop: its
+// con_id is the handle itself, so there is no table of handles for the desktop's ids; it
+// lists our own process's views in the same tree (shadowsOwnWindow); and it carries out each
+// command over its socket before it answers, with no script and no request hooks between.
 
 const Window* SwayDesktop::cached(HWND hwnd) {
-    if (!walk_.live) return nullptr;
-    if (std::chrono::steady_clock::now() - walk_.taken > kWalkLifetime) {
-        walk_.live = false;
-        return nullptr;
-    }
-    auto it = walk_.index.find(hwnd);
-    return it == walk_.index.end() ? nullptr : &walk_.tree.windows[it->second];
+    const Listed* listed = walk_.find(hwnd);
+    return listed ? &listed->window : nullptr;
 }
 
 std::optional<Window> SwayDesktop::fresh(HWND hwnd) {
@@ -156,36 +156,22 @@ HWND SwayDesktop::GetWindow(HWND hwnd, UINT cmd) {
         auto t = tree();
         if (!t) return 0;
         // Our own forms' windows first (ours is the window in use), each under its own handle.
-        std::vector<Window> windows;
+        std::vector<Listed> windows;
         for (const auto& [h, own] : own_) {
             Window w;
             w.id = h;
             w.title = own.caption;
             w.inScratchpad = !own.visible;
             w.pid = static_cast<std::uint32_t>(getpid());
-            windows.push_back(std::move(w));
+            windows.push_back({h, std::move(w)});
         }
         for (Window& w : t->windows)
-            if (!shadowsOwnWindow(w)) windows.push_back(std::move(w));
-        t->windows = std::move(windows);
-        walk_.tree = std::move(*t);
-        walk_.index.clear();
-        for (std::size_t i = 0; i < walk_.tree.windows.size(); ++i)
-            walk_.index.emplace(static_cast<HWND>(walk_.tree.windows[i].id), i);
-        walk_.live = true;
-        walk_.taken = std::chrono::steady_clock::now();
-        if (walk_.tree.windows.empty()) return 0;
-        return static_cast<HWND>(cmd == GW_HWNDFIRST ? walk_.tree.windows.front().id : walk_.tree.windows.back().id);
+            if (!shadowsOwnWindow(w)) windows.push_back({static_cast<HWND>(w.id), std::move(w)});
+        rootId_ = t->rootId;
+        return walk_.start(std::move(windows), cmd);
     }
     if (cmd != GW_HWNDNEXT && cmd != GW_HWNDPREV) return 0;
-    auto it = walk_.index.find(hwnd);
-    if (it == walk_.index.end()) return 0;
-    const std::size_t i = it->second;
-    const auto& windows = walk_.tree.windows;
-    if (cmd == GW_HWNDPREV) return i > 0 ? static_cast<HWND>(windows[i - 1].id) : 0;
-    if (i + 1 < windows.size()) return static_cast<HWND>(windows[i + 1].id);
-    walk_.live = false;  // the walk is over: later calls see the desktop as it is then
-    return 0;
+    return walk_.step(hwnd, cmd);
 }
 
 int SwayDesktop::GetWindowTextLengthA(HWND hwnd) {
@@ -381,7 +367,7 @@ LRESULT SwayDesktop::SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
 }
 
 HWND SwayDesktop::GetDesktopWindow() {
-    if (walk_.tree.rootId) return static_cast<HWND>(walk_.tree.rootId);
+    if (rootId_) return static_cast<HWND>(rootId_);
     return 1;  // sway's root node
 }
 

@@ -21,6 +21,7 @@
 
 #include "platform/posix/posix_desktop.h"
 #include "platform/sway/sway_tree.h"
+#include "platform/winsys/walk_snapshot.h"
 
 namespace wendrix {
 
@@ -95,12 +96,13 @@ private:
 
     std::unique_ptr<sway::Ipc> ipc_;
     std::string version_;
-    struct Walk {
-        sway::Tree tree;
-        std::map<HWND, std::size_t> index;
-        bool live = false;
-        std::chrono::steady_clock::time_point taken;
-    } walk_;
+    // A window of the walk under its handle; the walk older than a second asks sway again.
+    struct Listed {
+        HWND handle;
+        sway::Window window;
+    };
+    WalkSnapshot<Listed> walk_{std::chrono::seconds(1)};
+    std::uint64_t rootId_ = 0;  // the layout tree's root, as the last walk found it
     std::map<HWND, OwnWindow> own_;
     HWND nextOwn_;
     std::string barModeBeforeHide_;

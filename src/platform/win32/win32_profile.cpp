@@ -127,6 +127,15 @@ bool prepareForText(const std::wstring& file, std::initializer_list<const WideAr
     return replaceFile(file, content);
 }
 
+// The texts one "key=value" line can hold without reading back as other lines.
+bool storableLine(const std::string& key, const std::string& value) {
+    const auto lineBreak = [](const std::string& s) {
+        return s.find_first_of("\r\n") != std::string::npos;
+    };
+    return !key.empty() && !lineBreak(key) && !lineBreak(value) &&
+           key.find('=') == std::string::npos && key.front() != ';' && key.front() != '[';
+}
+
 }  // namespace
 
 DWORD Win32Profile::GetPrivateProfileStringA(const char* section, const char* key,
@@ -162,14 +171,22 @@ BOOL Win32Profile::WriteProfileStringA(const char* section, const char* key,
     return ::WriteProfileStringW(s.get(), k.get(), v.get());
 }
 
-BOOL win32::writePrivateProfileSection(const std::string& section, const std::string& block,
-                                       const std::string& fileName) {
+bool Win32Profile::replaceSection(const std::string& section, const ProfileEntries& entries,
+                                  const std::string& fileName) {
     const WideArg s(section.c_str()), f(fileName.c_str());
+    if (entries.empty()) return ::WritePrivateProfileStringW(s.get(), nullptr, nullptr, f.get()) != 0;
+    std::string block;  // "key=value\0" for each entry, then one more NUL
+    for (const auto& [key, value] : entries) {
+        if (!storableLine(key, value)) return false;
+        block += key + "=" + value;
+        block += '\0';
+    }
+    block += '\0';
     WideArg b(nullptr);
     b.present = true;
     b.text = wide(block);  // the NULs between the keys convert as themselves
-    if (!prepareForText(f.text, {&s, &b})) return 0;
-    return ::WritePrivateProfileSectionW(s.get(), b.text.c_str(), f.get());
+    if (!prepareForText(f.text, {&s, &b})) return false;
+    return ::WritePrivateProfileSectionW(s.get(), b.text.c_str(), f.get()) != 0;
 }
 
 std::shared_ptr<ProfileApi> nativeProfileApi() { return std::make_shared<Win32Profile>(); }

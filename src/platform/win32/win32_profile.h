@@ -20,14 +20,10 @@ public:
                             char* buffer, DWORD size) override;
     UINT GetProfileIntA(const char* section, const char* key, INT defaultValue) override;
     BOOL WriteProfileStringA(const char* section, const char* key, const char* value) override;
+    // WritePrivateProfileSection through the wide call, the file made ready for the texts
+    // first as every write here does; no entries: the section removed.
+    bool replaceSection(const std::string& section, const ProfileEntries& entries,
+                        const std::string& fileName) override;
 };
-
-namespace win32 {
-// WritePrivateProfileSectionA's work through the wide call, the file made ready for the text
-// first as every write here does: `block` is "key=value", a NUL, for each key, and one more
-// NUL at the end.
-BOOL writePrivateProfileSection(const std::string& section, const std::string& block,
-                                const std::string& fileName);
-}  // namespace win32
 
 }  // namespace wendrix

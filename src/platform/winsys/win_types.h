@@ -1,6 +1,7 @@
-// Win32-shaped names used by the whole program: the handle and integer types and the
-// constants of the window-system operations. The program's own code is written against
-// these; each backend translates them to its desktop (the win32 backend to the real API).
+// Win32-shaped names used by the whole program: the handle and integer types, RECT and POINT,
+// and Flag, the program's own truth value (kTrue is -1). The constants of the operations are
+// in win_constants.h. The program's own code is written against these; each backend
+// translates them to its desktop (the win32 backend to the real API).
 #pragma once
 
 #include <cstdint>

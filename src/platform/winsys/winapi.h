@@ -3,7 +3,8 @@
 // Each call first meets the fault injector (tests make any operation raise a run-time
 // error), then goes to one of our own model controls when the handle is one (list and combo
 // box messages), else to the active window-system backend. The profile calls go to the
-// profile backend: our own engine on Linux, the real API on Windows.
+// profile backend: our own engine on Linux, the real API on Windows. DlgDirListComboBoxA
+// fills a combo box of the form model from the directory listing (platform/os/dir_list.h).
 #pragma once
 
 #include <string>

@@ -1,13 +1,20 @@
 // The window-system services: one interface over the desktops we run on.
 //
 // Every operation has the name, arguments and results of the Win32 call it stands for, so the
-// code above reads like the Win32 program it is. Backends: sim (an in-memory desktop for
-// tests), x11 (Linux desktops) and win32 (the real calls). A backend raises RuntimeError only
-// for a real failure of the window system; "no such window" is an ordinary result (0).
+// code above reads like the Win32 program it is. Backends: sim (an in-memory desktop for tests
+// and the demo), x11 (X11 sessions and XWayland), sway (the i3 IPC protocol), kwin (KDE
+// Plasma, through KWin's scripting), gnome (GNOME Shell, through our extension) and win32 (the
+// real calls). The Linux ones share posix/posix_desktop.h, kwin and gnome also
+// scripted/scripted_desktop.h. A backend raises RuntimeError only for a real failure of the
+// window system; "no such window" is an ordinary result (0).
 //
 // The program's own forms are top-level windows of the active desktop too: a renderer that
 // shows real windows reports their handles; otherwise the form asks the backend for an own
 // window (CreateOwnWindow and friends), so that the walk of top-level windows meets it.
+//
+// Beyond the Win32 calls, a few hooks with defaults that do nothing: reading ahead for a run
+// of lookups, finishing the changes asked for before the program ends, and the program's
+// mark on the windows it hid. Last, the active backend itself (windowSystem()).
 #pragma once
 
 #include <cstdint>

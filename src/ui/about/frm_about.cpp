@@ -8,7 +8,6 @@
 #include "platform/os/app_info.h"
 #include "platform/errors/faults.h"
 #include "platform/forms/toolkit.h"
-#include "ui/main/frm_main.h"
 
 namespace wendrix {
 namespace {
@@ -61,7 +60,7 @@ void FrmAboutApp::formLoad() {
     WENDRIX_TRAP("about", "Form_Load", {
         setCaption("About " + appInfo().title);
         lblTitle.setCaption(appInfo().title);
-        const Form* owner = mainWindow();
+        const Form* owner = mainForm();
         imgAppIcon.setPicture(owner ? owner->icon() : std::nullopt);
         lblVersion.setCaption(versionText(appInfo()));
         lblCopyright.setCaption(appInfo().legalCopyright);
@@ -75,7 +74,7 @@ void FrmAboutApp::formLoad() {
 void ShowAboutBox() {
     // Unloading releases the form: each showing builds it anew and runs Load again.
     const auto box = std::make_unique<FrmAboutApp>();
-    box->owner = mainWindow();  // centred on the main window
+    box->owner = mainForm();  // centred on the main window
     box->show(true);
 }
 

@@ -91,7 +91,8 @@ int getInt(const char* s, const char* k, int d) {
 #endif
 }
 
-// One operation: 'f' put a file, 'g' read, 'w' write, 'i' read an integer (win.ini).
+// One operation: 'f' put a file, 'g' read, 'l' read and show the whole buffer (the bytes a
+// read leaves alone are '#'), 'w' write, 'i' read an integer (win.ini).
 // A null file means win.ini (its section WendrixDiff only, whose file is not shown).
 struct Op {
     bool compared;
@@ -156,6 +157,26 @@ const Op kOps[] = {
     {true, 'w', "w.ini", "AutoHide", nullptr, nullptr, 0},
     {true, 'w', "w.ini", "Gone", nullptr, nullptr, 0},
     {true, 'w', "w.ini", nullptr, "k", "v", 0},
+    // A list fits only if a byte is left after it; cut, it ends in one NUL at size - 2.
+    {true, 'f', "exact.ini", nullptr, nullptr, "[S]\r\nNewKey=1\r\n", 0},
+    {true, 'l', "exact.ini", "S", nullptr, "", 8},
+    {true, 'l', "exact.ini", "S", nullptr, "", 9},
+    {true, 'l', "exact.ini", "S", nullptr, "", 7},
+    {true, 'l', "exact.ini", nullptr, nullptr, "", 3},
+    {true, 'l', "exact.ini", nullptr, nullptr, "", 4},
+    {true, 'l', "exact.ini", nullptr, nullptr, "", 2},
+    {true, 'l', "missing.ini", nullptr, nullptr, "", 4},
+    // Removing takes the first copy of a key or section; a new key goes after a comment.
+    {true, 'f', "dup.ini", nullptr, nullptr,
+     "[A]\r\nk=1\r\nk=2\r\n[B]\r\nx=1\r\n[a]\r\nz=3\r\nk=4\r\n", 0},
+    {true, 'w', "dup.ini", "A", "k", nullptr, 0},
+    {true, 'g', "dup.ini", "A", "k", "d", 192},
+    {true, 'w', "dup.ini", "A", "k", nullptr, 0},
+    {true, 'w', "dup.ini", "A", "k", nullptr, 0},
+    {true, 'w', "dup.ini", "a", nullptr, nullptr, 0},
+    {true, 'g', "dup.ini", "A", "z", "d", 192},
+    {true, 'f', "comment.ini", nullptr, nullptr, "[A]\r\nx=1\r\n; note\r\n[B]\r\ny=2\r\n", 0},
+    {true, 'w', "comment.ini", "A", "n", "3", 0},
     {true, 'w', "created.ini", "Q", "k", nullptr, 0},
     {true, 'w', "created.ini", "Q", nullptr, nullptr, 0},
     {true, 'w', "created.ini", "Q", "k", "v", 0},
@@ -226,6 +247,13 @@ int main(int argc, char** argv) {
             // The characters and the NUL after them; for a list its NUL before that too.
             line = "get " + where + " " + shown(op.text) + " size " + std::to_string(op.size) +
                    " -> " + std::to_string(count) + " '" + shown(text, count + 1) + "'";
+            break;
+        }
+        case 'l': {
+            std::memset(text, '#', sizeof text);
+            const Count count = getString(op.section, op.key, op.text, text, op.size, fileArg);
+            line = "list " + where + " size " + std::to_string(op.size) + " -> " +
+                   std::to_string(count) + " '" + shown(text, op.size) + "'";
             break;
         }
         case 'w': {
