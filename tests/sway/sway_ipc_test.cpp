@@ -2,6 +2,7 @@
 // (answer, stall, close, babble), a call ends within its deadline.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -160,6 +161,35 @@ TEST(SwayDesktopStart, LosingSwayLaterIsReportedOnceAndLeavesMissingWindows) {
     setSwayConnectionLostHandler(nullptr);
     ASSERT_EQ(lost.size(), 1u);
     EXPECT_NE(lost[0].find("lost sway"), std::string::npos) << lost[0];
+}
+
+TEST(SwayDesktopStart, AProgramThatWalksAtOnceAsksForTheTreeWithTheVersion) {
+    // Reads both requests before it answers either: a client that waited for the version's
+    // reply before asking for the tree would wait in vain. Counts what comes after.
+    std::atomic<int> laterRequests{0};
+    FakeCompositor sway([&](int fd) {
+        readRequest(fd);
+        readRequest(fd);
+        const std::string version = frame(7, R"({"major":1,"minor":10,"patch":1,"human_readable":"1.10.1","variant":"sway"})");
+        const std::string tree = frame(4, R"({"id":1,"type":"root","name":"root","nodes":[
+          {"id":3,"type":"output","name":"HEADLESS-1","nodes":[
+            {"id":4,"type":"workspace","name":"1","num":1,"nodes":[
+              {"id":6,"type":"con","name":"Editor","pid":100,"app_id":"foot","shell":"xdg_shell",
+               "rect":{"x":0,"y":0,"width":640,"height":400},"marks":[],"nodes":[]}]}]}]})");
+        send(fd, version.data(), version.size(), 0);
+        send(fd, tree.data(), tree.size(), 0);
+        pollfd p{fd, POLLIN, 0};
+        while (poll(&p, 1, 200) > 0 && !readRequest(fd).empty()) ++laterRequests;
+    });
+    SwayDesktop desk(sway.path(), 1000ms, SwayDesktop::FirstWalk::TreeAtConnect);
+    EXPECT_EQ(desk.version(), "sway 1.10.1");
+    const HWND first = desk.GetWindow(desk.GetDesktopWindow(), 0 /* GW_HWNDFIRST */);
+    EXPECT_EQ(first, 6u);
+    char title[16] = {};
+    EXPECT_EQ(desk.GetWindowTextA(first, title, sizeof title), 6);
+    EXPECT_STREQ(title, "Editor");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(laterRequests, 0);
 }
 
 }  // namespace

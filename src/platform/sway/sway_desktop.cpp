@@ -54,15 +54,23 @@ void setSwayConnectionLostHandler(SwayConnectionLostHandler handler) {
     connectionLostHandler() = handler ? std::move(handler) : defaultConnectionLost;
 }
 
-SwayDesktop::SwayDesktop(const std::string& socketPath, std::chrono::milliseconds timeout)
+SwayDesktop::SwayDesktop(const std::string& socketPath, std::chrono::milliseconds timeout,
+                         FirstWalk firstWalk)
     : nextOwn_(kOwnFirst) {
     const std::string path = socketPath.empty() ? socketFromEnvironment() : socketPath;
     if (path.empty()) throw std::runtime_error("SWAYSOCK is not set: no sway to talk to");
     try {
         ipc_ = std::make_unique<sway::Ipc>(path, timeout);
-        const auto version = sway::parseVersion(ipc_->request(Message::GetVersion));
+        const bool treeAhead = firstWalk == FirstWalk::TreeAtConnect;
+        ipc_->send(Message::GetVersion);
+        if (treeAhead) ipc_->send(Message::GetTree);
+        const auto version = sway::parseVersion(ipc_->receive(Message::GetVersion));
         if (!version) throw sway::IpcError("the socket " + path + " does not answer as sway does");
         version_ = *version;
+        if (treeAhead) {
+            firstTree_ = ipc_->receive(Message::GetTree);
+            firstTreeTaken_ = std::chrono::steady_clock::now();
+        }
     } catch (const sway::IpcError& e) {
         throw std::runtime_error(std::string("cannot reach sway: ") + e.what());
     }
@@ -87,8 +95,15 @@ std::string SwayDesktop::request(int type, const std::string& payload) {
     }
 }
 
-std::optional<sway::Tree> SwayDesktop::tree() {
-    const std::string reply = request(static_cast<int>(Message::GetTree), {});
+std::optional<sway::Tree> SwayDesktop::tree(TreeUse use) {
+    std::string reply;
+    if (use == TreeUse::WalkStart && firstTree_ &&
+        std::chrono::steady_clock::now() - firstTreeTaken_ <= kWalkLifetime) {
+        reply = std::move(*firstTree_);
+    } else {
+        reply = request(static_cast<int>(Message::GetTree), {});
+    }
+    firstTree_.reset();
     if (reply.empty()) return std::nullopt;
     try {
         sway::Tree t = sway::parseTree(reply);
@@ -106,7 +121,10 @@ bool SwayDesktop::run(const std::string& command) {
     return !reply.empty() && sway::commandsSucceeded(reply);
 }
 
-void SwayDesktop::changed() { walk_.live = false; }
+void SwayDesktop::changed() {
+    walk_.live = false;
+    firstTree_.reset();
+}
 
 const Window* SwayDesktop::cached(HWND hwnd) {
     if (!walk_.live) return nullptr;
@@ -153,7 +171,7 @@ bool SwayDesktop::shadowsOwnWindow(const Window& w) const {
 
 HWND SwayDesktop::GetWindow(HWND hwnd, UINT cmd) {
     if (cmd == GW_HWNDFIRST || cmd == GW_HWNDLAST) {
-        auto t = tree();
+        auto t = tree(TreeUse::WalkStart);
         if (!t) return 0;
         // Our own forms' windows first (ours is the window in use), each under its own handle.
         std::vector<Window> windows;

@@ -39,10 +39,15 @@ constexpr std::chrono::milliseconds kSwayTimeout{5000};
 
 class SwayDesktop : public PosixDesktop {
 public:
+    // How the first walk gets its tree. A program that walks the desktop the moment it has
+    // connected (every command does) asks for the tree along with sway's version: a
+    // compositor busy mapping windows then keeps it waiting once, not twice.
+    enum class FirstWalk { AsksAgain, TreeAtConnect };
     // socketPath: sway's IPC socket; empty takes $SWAYSOCK. Throws std::runtime_error when it
     // cannot be reached or does not answer as sway does.
     explicit SwayDesktop(const std::string& socketPath = {},
-                         std::chrono::milliseconds timeout = kSwayTimeout);
+                         std::chrono::milliseconds timeout = kSwayTimeout,
+                         FirstWalk firstWalk = FirstWalk::AsksAgain);
     ~SwayDesktop() override;
 
     const char* name() const override { return "sway"; }
@@ -80,7 +85,9 @@ private:
     };
 
     bool ready();
-    std::optional<sway::Tree> tree();
+    // WalkStart may take the tree that came at connection; Now always asks sway.
+    enum class TreeUse { Now, WalkStart };
+    std::optional<sway::Tree> tree(TreeUse use = TreeUse::Now);
     std::string request(int type, const std::string& payload);
     bool run(const std::string& command);
     void changed();
@@ -95,6 +102,10 @@ private:
 
     std::unique_ptr<sway::Ipc> ipc_;
     std::string version_;
+    // The tree sway sent with its version at connection (FirstWalk::TreeAtConnect), for a
+    // walk that starts soon enough after; any change of ours drops it.
+    std::optional<std::string> firstTree_;
+    std::chrono::steady_clock::time_point firstTreeTaken_;
     struct Walk {
         sway::Tree tree;
         std::map<HWND, std::size_t> index;
