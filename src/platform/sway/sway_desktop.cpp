@@ -285,11 +285,18 @@ BOOL SwayDesktop::ShowWindow(HWND hwnd, int cmdShow) {
         it->second.visible = cmdShow != SW_HIDE;
         return was ? 1 : 0;
     }
-    auto w = fresh(hwnd);
-    if (!w) return 0;
+    if (isOwn(hwnd) || hwnd == kTaskbar) return 0;
+    const auto now = tree();
+    if (!now) return 0;
+    const auto found = std::find_if(now->windows.begin(), now->windows.end(),
+                                    [hwnd](const Window& w) { return w.id == hwnd; });
+    if (found == now->windows.end()) return 0;
+    const Window* w = &*found;
     const bool wasVisible = !w->inScratchpad;
     if (cmdShow == SW_HIDE) {
-        if (wasVisible) run(sway::hideCommand(*w));
+        // sway moves the focus to a window of another workspace when that window goes to
+        // the scratchpad: the user stays where they were.
+        if (wasVisible) run(sway::hideCommand(*w) + (w->focused ? "" : sway::focusBackCommand(*now)));
     } else if (!wasVisible) {
         run(sway::unhideCommand(*w));
     }
