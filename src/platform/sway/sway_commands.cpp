@@ -156,9 +156,9 @@ std::string hideCommand(const Window& w) {
            ", move container to scratchpad";
 }
 
-std::string focusBackCommand(const Tree& before) {
+std::string focusBackCommand(const Tree& before, bool focusedWindowLeaves) {
     for (const Window& w : before.windows)
-        if (w.focused) return "; " + target(w.id) + "focus";
+        if (w.focused && !focusedWindowLeaves) return "; " + target(w.id) + "focus";
     if (plainWorkspaceName(before.focusedWorkspace))
         return "; workspace --no-auto-back-and-forth \"" + before.focusedWorkspace + "\"";
     return {};

@@ -96,6 +96,8 @@ std::string SwayDesktop::request(int type, const std::string& payload) {
 }
 
 std::optional<sway::Tree> SwayDesktop::tree(TreeUse use) {
+    // Changes not sent yet go first: the tree then shows them.
+    if (!ahead_.pending.empty()) run({});
     std::string reply;
     if (use == TreeUse::WalkStart && firstTree_ &&
         std::chrono::steady_clock::now() - firstTreeTaken_ <= kWalkLifetime) {
@@ -116,9 +118,68 @@ std::optional<sway::Tree> SwayDesktop::tree(TreeUse use) {
 }
 
 bool SwayDesktop::run(const std::string& command) {
+    // The changes the read-ahead collected travel in the same exchange, before this one.
+    std::string all = takePending();
+    if (!command.empty()) all += (all.empty() ? "" : "; ") + command;
     changed();
-    const std::string reply = request(static_cast<int>(Message::RunCommand), command);
+    ahead_ = Ahead{};
+    if (all.empty()) return true;
+    const std::string reply = request(static_cast<int>(Message::RunCommand), all);
     return !reply.empty() && sway::commandsSucceeded(reply);
+}
+
+std::string SwayDesktop::takePending() {
+    if (ahead_.pending.empty()) return {};
+    std::string all;
+    for (const std::string& c : ahead_.pending) all += (all.empty() ? "" : "; ") + c;
+    if (ahead_.focusMoves || ahead_.focusedWindowLeaves) {
+        const std::string back = sway::focusBackCommand(ahead_.before, ahead_.focusedWindowLeaves);
+        if (!back.empty()) all += back;
+    }
+    ahead_.pending.clear();
+    ahead_.focusMoves = ahead_.focusedWindowLeaves = false;
+    return all;
+}
+
+void SwayDesktop::ReadAhead(const std::vector<HWND>& windows) {
+    ForgetReadAhead();
+    sway::Tree t;
+    // The walk that has just been made serves, while it is young; else one tree more.
+    if (walk_.taken != std::chrono::steady_clock::time_point{} &&
+        std::chrono::steady_clock::now() - walk_.taken <= kWalkLifetime) {
+        t = walk_.tree;
+    } else if (auto now = tree()) {
+        t = std::move(*now);
+    } else {
+        return;
+    }
+    Ahead a;
+    a.active = true;
+    a.taken = std::chrono::steady_clock::now();
+    for (const Window& w : t.windows) {
+        const HWND h = static_cast<HWND>(w.id);
+        if (isOwn(h) || h == kTaskbar) continue;
+        if (std::find(windows.begin(), windows.end(), h) != windows.end()) a.windows.emplace(h, w);
+    }
+    a.before = std::move(t);
+    ahead_ = std::move(a);
+}
+
+void SwayDesktop::ForgetReadAhead() {
+    if (!ahead_.pending.empty()) run({});
+    ahead_ = Ahead{};
+}
+
+void SwayDesktop::FinishChanges() { ForgetReadAhead(); }
+
+const Window* SwayDesktop::aheadOf(HWND hwnd) {
+    if (!ahead_.active) return nullptr;
+    if (std::chrono::steady_clock::now() - ahead_.taken > kWalkLifetime) {
+        ForgetReadAhead();
+        return nullptr;
+    }
+    auto it = ahead_.windows.find(hwnd);
+    return it == ahead_.windows.end() ? nullptr : &it->second;
 }
 
 void SwayDesktop::changed() {
@@ -208,6 +269,7 @@ HWND SwayDesktop::GetWindow(HWND hwnd, UINT cmd) {
 
 int SwayDesktop::GetWindowTextLengthA(HWND hwnd) {
     if (auto it = own_.find(hwnd); it != own_.end()) return static_cast<int>(it->second.caption.size());
+    if (const Window* w = aheadOf(hwnd)) return static_cast<int>(w->title.size());
     if (const Window* w = cached(hwnd)) return static_cast<int>(w->title.size());
     auto w = fresh(hwnd);
     return w ? static_cast<int>(w->title.size()) : 0;
@@ -219,6 +281,8 @@ int SwayDesktop::GetWindowTextA(HWND hwnd, char* buffer, int maxCount) {
     std::string title;
     if (auto it = own_.find(hwnd); it != own_.end()) {
         title = it->second.caption;
+    } else if (const Window* w = aheadOf(hwnd)) {
+        title = w->title;
     } else if (const Window* w = cached(hwnd)) {
         title = w->title;
     } else if (auto now = fresh(hwnd)) {
@@ -235,6 +299,7 @@ BOOL SwayDesktop::IsWindowVisible(HWND hwnd) {
         const auto mode = barMode();
         return mode && *mode != "invisible" ? 1 : 0;
     }
+    if (const Window* w = aheadOf(hwnd)) return w->inScratchpad ? 0 : 1;
     if (const Window* w = cached(hwnd)) return w->inScratchpad ? 0 : 1;
     auto w = fresh(hwnd);
     return w && !w->inScratchpad ? 1 : 0;
@@ -286,6 +351,22 @@ BOOL SwayDesktop::ShowWindow(HWND hwnd, int cmdShow) {
         return was ? 1 : 0;
     }
     if (isOwn(hwnd) || hwnd == kTaskbar) return 0;
+    if (const Window* ahead = aheadOf(hwnd); ahead && !ahead_.acted[hwnd]) {
+        // Collected, sent later with the others; the read-ahead now shows the window changed.
+        Window& w = ahead_.windows[hwnd];
+        ahead_.acted[hwnd] = true;
+        const bool wasVisible = !w.inScratchpad;
+        if (cmdShow == SW_HIDE && wasVisible) {
+            ahead_.pending.push_back(sway::hideCommand(w));
+            if (w.focused) ahead_.focusedWindowLeaves = true;
+            else ahead_.focusMoves = true;
+            w.inScratchpad = true;
+        } else if (cmdShow != SW_HIDE && !wasVisible) {
+            ahead_.pending.push_back(sway::unhideCommand(w));
+            w.inScratchpad = false;
+        }
+        return wasVisible ? 1 : 0;
+    }
     const auto now = tree();
     if (!now) return 0;
     const auto found = std::find_if(now->windows.begin(), now->windows.end(),
@@ -296,7 +377,7 @@ BOOL SwayDesktop::ShowWindow(HWND hwnd, int cmdShow) {
     if (cmdShow == SW_HIDE) {
         // sway moves the focus to a window of another workspace when that window goes to
         // the scratchpad: the user stays where they were.
-        if (wasVisible) run(sway::hideCommand(*w) + (w->focused ? "" : sway::focusBackCommand(*now)));
+        if (wasVisible) run(sway::hideCommand(*w) + sway::focusBackCommand(*now, w->focused));
     } else if (!wasVisible) {
         run(sway::unhideCommand(*w));
     }

@@ -67,6 +67,12 @@ public:
     BOOL GetWindowRect(HWND hwnd, RECT* rect) override;
     BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) override;
     HWND GetDesktopWindow() override;
+    // The AutoHide pass and a command over many titles: the windows come from the walk's
+    // tree (or one more), and the hides and unhides go to sway as one command string, sent
+    // with the next exchange, before a message box, or when the program ends.
+    void ReadAhead(const std::vector<HWND>& windows) override;
+    void ForgetReadAhead() override;
+    void FinishChanges() override;
     HWND CreateOwnWindow(const std::string& caption) override;
     void DestroyOwnWindow(HWND hwnd) override;
     void SetOwnWindowCaption(HWND hwnd, const std::string& caption) override;
@@ -112,6 +118,20 @@ private:
         bool live = false;
         std::chrono::steady_clock::time_point taken;
     } walk_;
+    // What ReadAhead read, and the changes asked of those windows not sent yet.
+    struct Ahead {
+        bool active = false;
+        std::chrono::steady_clock::time_point taken;
+        std::map<HWND, sway::Window> windows;
+        std::map<HWND, bool> acted;   // a window's part answers one ShowWindow
+        sway::Tree before;            // where the focus was
+        std::vector<std::string> pending;
+        bool focusedWindowLeaves = false;
+        bool focusMoves = false;      // a window of a workspace not in view goes away
+    } ahead_;
+    const sway::Window* aheadOf(HWND hwnd);
+    // The pending changes as one command string ("" when none), and forgets them.
+    std::string takePending();
     std::map<HWND, OwnWindow> own_;
     HWND nextOwn_;
     std::string barModeBeforeHide_;
