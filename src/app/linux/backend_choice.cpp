@@ -200,7 +200,7 @@ int startDesktop(bool demo, bool verbose, const std::function<std::shared_ptr<Wi
         case Backend::Sway:
 #ifdef WENDRIX_HAVE_SWAY
         {
-            auto desk = std::make_shared<SwayDesktop>();
+            auto desk = std::make_shared<SwayDesktop>(std::string{}, kSwayTimeout, SwayDesktop::FirstWalk::TreeAtConnect);
             if (verbose) std::fprintf(stderr, "wendrix: talking to %s\n", desk->version().c_str());
             setWindowSystem(desk);
             // Our windows are the compositor's own clients; sway lists them with the others.

@@ -60,6 +60,7 @@ KWinDesktop::~KWinDesktop() = default;
 std::shared_ptr<WindowSystem> makeKWinDesktop() { return std::make_shared<KWinDesktop>(); }
 
 void KWinDesktop::setTimeout(std::chrono::milliseconds timeout) { bus_->setTimeout(timeout); }
+void KWinDesktop::setSlowLimit(std::chrono::milliseconds limit) { bus_->setSlowLimit(limit); }
 
 const std::string& KWinDesktop::memoryPath() const { return memory_->path(); }
 

@@ -54,6 +54,7 @@ public:
 
     // How long one request to KWin may take before it counts as failed.
     void setTimeout(std::chrono::milliseconds timeout);
+    void setSlowLimit(std::chrono::milliseconds limit);
     // The file that keeps hidden windows' earlier values.
     const std::string& memoryPath() const;
     // KWin's windows now, topmost first.
