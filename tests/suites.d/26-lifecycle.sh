@@ -55,6 +55,13 @@ on_desktop() {
 
   expect 0 --list
   grep -qx 'Lifecycle Probe' "$work/out" || fail "--list does not name the probe: $(cat "$work/out")"
+  # A command that shows nothing starts no GUI: the loader's own record of what it maps.
+  LD_DEBUG=files "$work/cli/wendrix" --list >/dev/null 2>"$work/loaded" || fail "--list under LD_DEBUG"
+  ! grep -q 'libQt6' "$work/loaded" || fail "--list loaded Qt: $(grep -m1 libQt6 "$work/loaded")"
+  printf '[AutoHide]\r\nProgram1=\r\n' >"$work/cli/wendrix.INI"
+  LD_DEBUG=files "$work/cli/wendrix" /autohide >/dev/null 2>"$work/loaded" || fail "/autohide under LD_DEBUG"
+  ! grep -q 'libQt6' "$work/loaded" || fail "an AutoHide pass with nothing to show loaded Qt"
+  rm -f "$work/cli/wendrix.INI"
   ! grep -qx 'Ketravo Wendrix' "$work/out" || fail "--list names the program itself"
   expect 0 --list --json
   grep -Eq "\{\"title\": \"Lifecycle Probe\", \"visible\": true, \"pid\": [0-9]+, \"program\": \"[^\"]*/wendrix_x11_client\"\}" \

@@ -23,11 +23,8 @@
 #include "platform/winsys/window_system.h"
 #include "version.h"
 #ifdef WENDRIX_HAVE_QT
-#include <QString>
-#include <QtGlobal>
-
-#include "platform/qt/qt_session.h"
-#include "platform/qt/qt_toolkit.h"
+#include "app/linux/lazy_toolkit.h"
+#include "platform/qt/qt_module.h"
 #endif
 #ifdef WENDRIX_HAVE_X11
 #include "platform/x11/x11_desktop.h"
@@ -100,15 +97,12 @@ void checkDemoDisplay(const std::string& display) {
 }
 
 #ifdef WENDRIX_HAVE_QT
-// Qt ends a start it cannot make (no display, no platform plugin) with a fatal message and
-// an abort; the program's own one line and status 1 stand in for them.
 std::string qtDisplay;
-void startUpMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtFatalMsg) {
-        fail("cannot show its window on the display \"" + qtDisplay + "\": " +
-             message.section('\n', 0, 0).toStdString());
-    }
-    // Qt's warnings on the way there (a plugin it tried) would only bury that line.
+wendrix::LazyQtToolkit* qtToolkit = nullptr;  // the process's toolkit, set once
+
+// A start Qt cannot make (no display, no platform plugin): one line and status 1.
+void qtStartFailed(const std::string& message) {
+    fail("cannot show its window on the display \"" + qtDisplay + "\": " + message);
 }
 
 // A display lost under the running program: the main window unloads without touching a
@@ -119,9 +113,7 @@ void displayLost(const std::string& reason) {
     if (ending) return;
     ending = true;
     std::fprintf(stderr, "wendrix: %s; the program ends\n", reason.c_str());
-    if (wendrix::hasToolkit()) {
-        if (auto* qt = dynamic_cast<wendrix::QtToolkit*>(&wendrix::toolkit())) qt->detachFromDisplay();
-    }
+    if (qtToolkit && qtToolkit->started()) qtToolkit->module()->detachFromDisplay(qtToolkit->real());
     wendrix::AppExit(wendrix::kExitFailed);
     std::_Exit(wendrix::kExitFailed);  // AppExit ends the process; this is the guard
 }
@@ -164,19 +156,26 @@ int main(int argc, char** argv) {
 
 #ifdef WENDRIX_HAVE_QT
     qtDisplay = display;
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    const QtMessageHandler previous = qInstallMessageHandler(startUpMessages);
-    wendrix::setToolkit(wendrix::makeQtToolkit(qtArgc, qtArgv, native));
-    qInstallMessageHandler(previous);
-
-    wendrix::qt::watchEndSignals([] { wendrix::AppExit(); });
+    // Qt starts when the first window or message box is shown; an AutoHide pass with nothing
+    // to tell ends without it.
+    auto lazy = std::make_shared<wendrix::LazyQtToolkit>(argv[0], native, qtStartFailed);
+    qtToolkit = lazy.get();
+    bool mainLoaded = false;
+    auto watchToolkitExit = [] {
+        qtToolkit->module()->onToolkitExit(
+            [] { displayLost("lost the connection to the X display \"" + qtDisplay + "\""); });
+    };
+    lazy->onStarted([&mainLoaded, watchToolkitExit](const wendrix::qt::ModuleApi& module) {
+        module.watchEndSignals([] { wendrix::AppExit(); });
+        // Exit handlers run in the reverse order of their making: this one must come after
+        // the program's state that the unload needs (made by the main window's load).
+        if (mainLoaded) watchToolkitExit();
+    });
+    wendrix::setToolkit(lazy);
     wendrix::setDesktopLostHandler([](const std::string& message) { displayLost(message); });
     wendrix::Main();
-    // After the main window's load: exit handlers run in the reverse order of their making,
-    // and the program's state that the unload needs (the settings engine, the forms'
-    // registry ...) is made by then, so it is still there when this one runs.
-    wendrix::qt::onToolkitExit([] { displayLost("lost the connection to the X display \"" + qtDisplay + "\""); });
+    mainLoaded = true;
+    if (lazy->started()) watchToolkitExit();
     wendrix::RunUntilExit();
     return 0;
 #else
