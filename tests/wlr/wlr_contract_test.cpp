@@ -34,12 +34,19 @@ public:
     }
 
     HWND open(const std::string& title, bool visible) override {
-        auto client = std::make_unique<wlrtest::Process>(std::vector<std::string>{program(), "--title", title});
-        const std::string ready = client->readLine(15s);
-        if (ready.rfind("ready", 0) != 0) throw std::runtime_error("the X client did not start");
+        std::unique_ptr<wlrtest::Process> client;
+        std::string ready;
         HWND h = 0;
-        if (!eventually([&] { return (h = byTitle(ws_, title, handedOut())) != 0; }, 15s))
-            throw std::runtime_error("labwc did not list the window \"" + title + "\"");
+        // Now and then (once in about five runs of the suite) labwc lists no new XWayland
+        // window for as long as the case waits, nor any other; the cause is not known here.
+        // A second client then, so that the case tests the backend, not that moment.
+        for (int attempt = 0; attempt < 2 && !h; ++attempt) {
+            client = std::make_unique<wlrtest::Process>(std::vector<std::string>{program(), "--title", title});
+            ready = client->readLine(15s);
+            if (ready.rfind("ready", 0) != 0) throw std::runtime_error("the X client did not start");
+            eventually([&] { return (h = byTitle(ws_, title, handedOut())) != 0; }, 7s);
+        }
+        if (!h) throw std::runtime_error("labwc did not list the window \"" + title + "\"; it lists " + titles());
         if (!visible) {
             WlrDesktop mine;  // another program hides it
             if (!mine.ShowWindow(byTitle(mine, title), SW_HIDE)) throw std::runtime_error("cannot hide the window");
@@ -80,6 +87,14 @@ public:
 
 private:
     static std::string program() { return wlrtest::binary("wendrix_x11_client"); }
+    // What a backend of its own lists now, for the message of a failure.
+    static std::string titles() {
+        std::string out;
+        for (const wlr::Window& w : WlrDesktop().windows()) {
+            out += "\"" + w.title + "\" (" + w.appId + (w.minimized ? ", minimized" : "") + ") ";
+        }
+        return out + "; XWayland has " + testsupport::shellOutput("xprop -root _NET_CLIENT_LIST 2>&1");
+    }
     std::set<HWND> handedOut() const {
         std::set<HWND> out;
         for (const auto& [h, client] : clients_) out.insert(h);

@@ -9,6 +9,7 @@
 
 #include "app/linux/backend_choice.h"
 #include "platform/winsys/win_constants.h"
+#include "platform/wlr/wlr_toplevels.h"
 #include "support/compositor_program_fixture.h"
 #include "wlr_test_support.h"
 
@@ -144,6 +145,34 @@ TEST_F(WendrixOnLabwcTest, AKilledProgramsHiddenWindowsAreFoundAndUnhiddenAsThey
     EXPECT_TRUE(windowTitled("Recovered X")->minimized) << "as its user left it";
     const std::string shown = run({"--list"}, &status);
     EXPECT_NE(shown.find("Recovered X\n"), std::string::npos) << "a window its user minimized is a visible task";
+}
+
+// The user shows a hidden window again from the taskbar, outside the program: it is a visible
+// task from then on, and stays one when its user minimizes it later.
+TEST_F(WendrixOnLabwcTest, AHiddenWindowItsUserShowsAgainIsAVisibleTaskForGood) {
+    auto x = xwaylandClient({"Brought Back", "Hidden Too"});
+    ASSERT_TRUE(listed({"Brought Back", "Hidden Too"}));
+    int status = -1;
+    run({"--hide", "Brought Back"}, &status);
+    ASSERT_TRUE(windowTitled("Brought Back")->hidden);
+    wlr::Connection user;  // as a taskbar would
+    const auto serialOf = [&](const std::string& title) {
+        user.sync();
+        for (const wlr::Toplevel& t : user.toplevels()) {
+            if (t.title == title) return t.serial;
+        }
+        return std::uint64_t{0};
+    };
+    ASSERT_TRUE(user.setMinimized(serialOf("Brought Back"), false));
+    ASSERT_TRUE(eventually([&] { return !windowTitled("Brought Back")->minimized; }));
+    EXPECT_FALSE(windowTitled("Brought Back")->hidden);
+    run({"--hide", "Hidden Too"}, &status);  // another hide, in a later run
+    ASSERT_TRUE(user.setMinimized(serialOf("Brought Back"), true));
+    ASSERT_TRUE(eventually([&] { return windowTitled("Brought Back")->minimized; }));
+    EXPECT_FALSE(windowTitled("Brought Back")->hidden) << "minimized by its user: a visible task";
+    const std::string hidden = run({"--list", "--hidden"}, &status);
+    EXPECT_EQ(hidden.find("Brought Back"), std::string::npos) << hidden;
+    EXPECT_NE(hidden.find("Hidden Too\n"), std::string::npos) << hidden;
 }
 
 TEST_F(WendrixOnLabwcTest, TheMainWindowIsListedOnceAndAlwaysOnTopSaysItHasNoEffect) {

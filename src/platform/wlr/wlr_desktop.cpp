@@ -142,8 +142,11 @@ BOOL WlrDesktop::requestHide(const std::uint64_t& id) {
     const std::vector<Window> all = windows();
     auto w = std::find_if(all.begin(), all.end(), [&](const Window& x) { return x.id == id; });
     if (w == all.end() || w->hidden) return 0;
+    // Entries of windows that are gone or shown again (from the taskbar) are dropped.
     std::vector<wlr::Names> live;
-    for (const Window& x : all) live.push_back(namesOf(x));
+    for (const Window& x : all) {
+        if (x.minimized) live.push_back(namesOf(x));
+    }
     // Kept before the window changes, so that a run killed in between still restores it.
     memory_->remember(namesOf(*w), w->minimized, live);
     if (!w->minimized) {

@@ -156,12 +156,12 @@ const Hidden* Memory::find(const std::vector<Hidden>& entries, const Names& wind
     return nullptr;
 }
 
-std::uint64_t Memory::remember(const Names& window, bool minimized, const std::vector<Names>& live) {
+std::uint64_t Memory::remember(const Names& window, bool minimized, const std::vector<Names>& kept) {
     Lock lock(path_);
     Table table = read(path_);
     std::erase_if(table.entries, [&](const Hidden& h) {
         if (matches(h, window)) return true;
-        return std::none_of(live.begin(), live.end(), [&](const Names& n) { return matches(h, n); });
+        return std::none_of(kept.begin(), kept.end(), [&](const Names& n) { return matches(h, n); });
     });
     const std::uint64_t mark = ++table.lastMark;
     table.entries.push_back(Hidden{window.identifier, window.appId, window.title, minimized, mark});

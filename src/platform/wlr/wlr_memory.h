@@ -32,9 +32,9 @@ public:
     explicit Memory(std::string path) : path_(std::move(path)) {}
 
     // Keeps a window's earlier state under the next mark, and answers that mark. Entries of
-    // windows not among `live` are dropped. Throws std::runtime_error when the file cannot be
-    // written.
-    std::uint64_t remember(const Names& window, bool minimized, const std::vector<Names>& live);
+    // other windows not among `kept` (those still minimized) are dropped. Throws
+    // std::runtime_error when the file cannot be written.
+    std::uint64_t remember(const Names& window, bool minimized, const std::vector<Names>& kept);
     // Every entry, as the file has it now.
     std::vector<Hidden> entries() const;
     void forget(const Names& window);
