@@ -487,18 +487,12 @@ TEST_P(WindowSystemContract, MoveWindowPlacesTheWholeWindowAndGetWindowRectGives
 TEST_P(WindowSystemContract, AWindowNamesItsProcessAndThatProcessItsProgramFile) {
     const HWND foreign = driver().open(unique("Contract whose"), true);
     DWORD pid = 0;
-    if (can().processOfWindow) {
-        EXPECT_NE(ws().GetWindowThreadProcessId(foreign, &pid), 0u);
-        EXPECT_EQ(pid, driver().processId(foreign));
-        EXPECT_NE(pid, backend_.ownProcessId);
-        EXPECT_EQ(ws().ProcessImagePath(pid), std::optional<std::string>(driver().imagePath()));
-        EXPECT_NE(ws().GetWindowThreadProcessId(foreign, nullptr), 0u);  // no pointer: fine
-    } else {
-        pid = 1;
-        EXPECT_EQ(ws().GetWindowThreadProcessId(foreign, &pid), 0u);
-        EXPECT_EQ(pid, 0u);
-    }
+    EXPECT_NE(ws().GetWindowThreadProcessId(foreign, &pid), 0u);
+    EXPECT_EQ(pid, driver().processId(foreign));
+    EXPECT_NE(pid, backend_.ownProcessId);
+    EXPECT_EQ(ws().ProcessImagePath(pid), std::optional<std::string>(driver().imagePath()));
     EXPECT_NE(ws().GetWindowLongA(foreign, GWL_HINSTANCE), 0);
+    EXPECT_NE(ws().GetWindowThreadProcessId(foreign, nullptr), 0u);  // no pointer: fine
 
     const HWND own = ownWindow(unique("Contract mine"), false);
     pid = 0;

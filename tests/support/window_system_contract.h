@@ -78,11 +78,6 @@ struct Capabilities {
     // Without: it answers 0 with an empty buffer (the program names a window's program by its
     // process id instead, which every backend supports).
     bool moduleOfOwnWindow = true;
-    // GetWindowThreadProcessId names the process behind another program's window.
-    // Without: it answers 0 for such a window (the desktop names no process) and
-    // GetWindowLongA(GWL_HINSTANCE) a nonzero stand-in; the program's own windows still name
-    // its process.
-    bool processOfWindow = true;
 };
 
 // Makes and changes top-level windows of another program on the desktop under test: each

@@ -1,7 +1,7 @@
 // The window-system contract on the headless labwc desktop: the foreign windows are XWayland
-// windows of wendrix_x11_client, one client process for each, found by their (unique) titles,
-// for the protocols name no process; a window "never shown" is one that another program (a
-// backend of its own) hides before the case sees it, for labwc lists no windows it does not map.
+// windows of wendrix_x11_client, one client process for each, found by their (unique) titles;
+// a window "never shown" is one that another program (a backend of its own) hides before the
+// case sees it, for labwc lists no windows it does not map.
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -123,13 +123,13 @@ Backend makeLabwc() {
     auto desk = std::make_shared<WlrDesktop>();
     b.windows = desk;
     b.driver = std::make_unique<LabwcDriver>(*desk);
-    // The protocols have no always-on-top, no placement, no taskbar and no process.
+    // The protocols have no always-on-top, no placement and no taskbar; the process of an
+    // XWayland window (all the contract's windows are such) comes from X11.
     b.can.topmostBand = false;
     b.can.placement = false;
     b.can.taskbar = false;
     b.can.arrangeIcons = false;
     b.can.moduleOfOwnWindow = false;
-    b.can.processOfWindow = false;
     b.ownProcessId = static_cast<DWORD>(getpid());
     b.ownImagePath = std::filesystem::canonical("/proc/self/exe").string();
     b.laterRun = [] { return std::make_shared<WlrDesktop>(); };

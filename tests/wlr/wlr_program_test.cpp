@@ -58,6 +58,14 @@ TEST_F(WendrixOnLabwcTest, TheCommandLineListsHidesRaisesAndUnhides) {
         EXPECT_EQ(visible.find(t), visible.rfind(t)) << "listed once: " << visible;
     }
 
+    {
+        // Task Properties: XWayland's windows name their process through X11; native ones none.
+        WlrDesktop probe;
+        DWORD pid = 1;
+        EXPECT_EQ(probe.GetWindowThreadProcessId(probe.FindWindowA(nullptr, "X Task"), &pid), static_cast<DWORD>(x->pid()));
+        EXPECT_EQ(probe.GetWindowThreadProcessId(probe.FindWindowA(nullptr, "Native Task"), &pid), 0u);
+        EXPECT_EQ(pid, 0u);
+    }
     run({"--hide", "native task", "X Task"}, &status);
     EXPECT_EQ(status, 0);
     for (const std::string t : {"Native Task", "X Task"}) {

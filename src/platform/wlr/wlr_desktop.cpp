@@ -11,6 +11,7 @@
 #include "platform/winsys/win_constants.h"
 #include "platform/wlr/wlr_memory.h"
 #include "platform/wlr/wlr_toplevels.h"
+#include "platform/wlr/wlr_xwayland.h"
 
 namespace wendrix {
 
@@ -37,6 +38,7 @@ std::string ownAppId() {
 WlrDesktop::WlrDesktop(const char* display)
     : connection_(std::make_unique<wlr::Connection>(display)),
       memory_(std::make_unique<wlr::Memory>(wlr::stateFolder() + "/wlr-hidden")),
+      xwayland_(std::make_unique<wlr::XWaylandProcesses>()),
       ownAppId_(ownAppId()) {}
 
 WlrDesktop::~WlrDesktop() = default;
@@ -66,6 +68,7 @@ std::vector<Window> WlrDesktop::windows() {
     connection_->sync();
     const std::vector<wlr::Hidden> remembered = memory_->entries();
     std::vector<wlr::Toplevel> all = connection_->toplevels();
+    const std::vector<wlr::XWindow> xwindows = xwayland_->windows();
     // Topmost first, as far as the protocols tell: the most recently activated first, then the
     // newest.
     std::stable_sort(all.begin(), all.end(), [](const wlr::Toplevel& a, const wlr::Toplevel& b) {
@@ -90,8 +93,13 @@ std::vector<Window> WlrDesktop::windows() {
                 w.mark = h->mark;
             }
         }
-        // Our own windows, by the app id Qt gives them: the protocols name no process.
-        if (!ownAppId_.empty() && t.appId == ownAppId_) w.pid = self;
+        // Our own windows, by the app id Qt gives them; XWayland's by _NET_WM_PID: the
+        // protocols name no process.
+        if (!ownAppId_.empty() && t.appId == ownAppId_) {
+            w.pid = self;
+        } else {
+            w.pid = wlr::XWaylandProcesses::processOf(xwindows, t.title, t.appId);
+        }
         w.x = t.x;
         w.y = t.y;
         w.width = std::max(1, t.width);

@@ -9,8 +9,9 @@
 // window the user minimized is still a visible task.
 //
 // What the protocols cannot do, and so this backend cannot: take a window out of the taskbar
-// (a hidden window is a minimized one there), name a window's process (0: unknown), keep a
-// window on top, move a window, or reach the taskbar.
+// (a hidden window is a minimized one there), name a native Wayland window's process (0:
+// unknown; XWayland's windows name theirs through X11), keep a window on top, move a window,
+// or reach the taskbar.
 #pragma once
 
 #include <cstdint>
@@ -26,12 +27,13 @@ namespace wendrix {
 namespace wlr {
 class Connection;
 class Memory;
+class XWaylandProcesses;
 
 struct Window {
     HWND handle = 0;
     std::uint64_t id = 0;  // the connection's serial of the toplevel
     std::string title, appId, identifier;
-    DWORD pid = 0;  // ours for our own windows; the protocols name no other process
+    DWORD pid = 0;  // ours for our own windows, XWayland's _NET_WM_PID for its; else 0
     bool minimized = false, activated = false;
     bool hidden = false;     // minimized by this program (its memory has it)
     std::uint64_t mark = 0;  // the hide's mark while hidden
@@ -72,6 +74,7 @@ private:
 
     std::unique_ptr<wlr::Connection> connection_;
     std::unique_ptr<wlr::Memory> memory_;
+    std::unique_ptr<wlr::XWaylandProcesses> xwayland_;
     std::string ownAppId_;
     bool toldNoAbove_ = false;
 };
