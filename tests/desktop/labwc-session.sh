@@ -45,7 +45,7 @@ fi
 set -m
 work=$(mktemp -d "${TMPDIR:-/tmp}/wendrix-labwc.XXXXXX")
 chmod 755 "$work"
-labwc_pid= command_pid=
+labwc_pid='' command_pid=''
 end_group() {
   local pid=$1 i
   kill -TERM "$pid" 2>/dev/null || true
@@ -91,12 +91,16 @@ labwc_pid=$!
 wait_for 150 test -s "$work/home/display" ||
   { echo "labwc-session: labwc or its XWayland did not start" >&2; exit 1; }
 display=$(cat "$work/home/display")
-wayland=$(cd "$work/run" && ls | grep -E '^wayland-[0-9]+$' | head -n 1)
+wayland=
+for socket in "$work/run"/wayland-[0-9]*; do
+  case "${socket##*/}" in *.lock) ;; *) wayland=${socket##*/}; break ;; esac
+done
 [ -n "$wayland" ] || { echo "labwc-session: labwc has no Wayland socket" >&2; exit 1; }
 
 cmd=$1; shift
 [ -x "$work/bin/$(basename "$cmd")" ] && cmd="$work/bin/$(basename "$cmd")"
 # In a process group of its own, so that whatever it leaves running goes with it.
+# shellcheck disable=SC2086  # WENDRIX_TEST_ENV: words of NAME=value, split on purpose
 "${as_user[@]}" "${base_env[@]}" "WAYLAND_DISPLAY=$wayland" "DISPLAY=$display" \
   "WENDRIX_TEST_BIN=$work/bin" "WENDRIX_TEST_LABWC=1" ${WENDRIX_TEST_ENV:-} "$cmd" "$@" &
 command_pid=$!
