@@ -190,6 +190,9 @@ void setDesktopLostHandler(const std::function<void(const std::string& message)>
 #ifdef WENDRIX_HAVE_SWAY
     setSwayConnectionLostHandler(handler);
 #endif
+#ifdef WENDRIX_HAVE_WLR
+    setWlrConnectionLostHandler(handler);
+#endif
     (void)handler;
 }
 

@@ -75,8 +75,8 @@ std::shared_ptr<WindowSystem> makeGnomeDesktop();
 bool gnomeBackendBuilt();
 bool wlrBackendBuilt();
 
-// Runs when the desktop's connection is lost under the running program (the X display, or
-// sway's socket), whichever backend is in use.
+// Runs when the desktop's connection is lost under the running program (the X display, sway's
+// socket, or the Wayland connection of the wlr backend), whichever backend is in use.
 void setDesktopLostHandler(const std::function<void(const std::string& message)>& handler);
 
 // Chooses, makes and installs the backend (the demonstration desktop for sim), prints the

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/errors/runtime_error.h"
 #include "platform/os/text.h"
 #include "platform/winsys/win_constants.h"
 #include "platform/wlr/wlr_memory.h"
@@ -26,6 +28,17 @@ constexpr auto kRequestTime = 1500ms;
 
 wlr::Names namesOf(const Window& w) { return wlr::Names{w.identifier, w.appId, w.title}; }
 
+void defaultConnectionLost(const std::string& message) {
+    std::fprintf(stderr, "wendrix: %s\n", message.c_str());
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+}
+
+WlrConnectionLostHandler& connectionLostHandler() {
+    static WlrConnectionLostHandler handler = defaultConnectionLost;
+    return handler;
+}
+
 // The app id our own windows get from Qt: the program file's name up to its first dot.
 std::string ownAppId() {
     std::error_code ec;
@@ -34,6 +47,10 @@ std::string ownAppId() {
 }
 
 }  // namespace
+
+void setWlrConnectionLostHandler(WlrConnectionLostHandler handler) {
+    connectionLostHandler() = handler ? std::move(handler) : defaultConnectionLost;
+}
 
 WlrDesktop::WlrDesktop(const char* display)
     : connection_(std::make_unique<wlr::Connection>(display)),
@@ -64,8 +81,30 @@ std::string WlrDesktop::offered() const {
     return out;
 }
 
+void WlrDesktop::lost(const std::string& why) {
+    const std::string message = "lost the Wayland compositor: " + why;
+    connectionLostHandler()(message);
+    throw RuntimeError(err::kWindowSystem, message);
+}
+
+void WlrDesktop::sync() {
+    try {
+        connection_->sync();
+    } catch (const std::runtime_error& e) {
+        lost(e.what());
+    }
+}
+
+bool WlrDesktop::waitUntil(const std::function<bool()>& condition) {
+    try {
+        return connection_->waitUntil(condition, kRequestTime);
+    } catch (const std::runtime_error& e) {
+        lost(e.what());
+    }
+}
+
 std::vector<Window> WlrDesktop::windows() {
-    connection_->sync();
+    sync();
     const std::vector<wlr::Hidden> remembered = memory_->entries();
     std::vector<wlr::Toplevel> all = connection_->toplevels();
     const std::vector<wlr::XWindow> xwindows = xwayland_->windows();
@@ -117,10 +156,10 @@ std::optional<Window> WlrDesktop::now(std::uint64_t id) {
 }
 
 bool WlrDesktop::waitFor(std::uint64_t id, bool minimized) {
-    return connection_->waitUntil([&] {
+    return waitUntil([&] {
         const auto t = connection_->find(id);
         return !t || t->minimized == minimized;
-    }, kRequestTime);
+    });
 }
 
 void WlrDesktop::markStandIn(Window& w, bool hidden, bool) const { w.hidden = w.minimized = hidden; }
@@ -194,10 +233,10 @@ bool WlrDesktop::requestRaise(const std::uint64_t& id) {
     const std::optional<Window> w = now(id);
     if (!w || w->hidden) return false;  // a hidden window stays hidden
     if (!connection_->activate(id)) return false;
-    connection_->waitUntil([&] {
+    waitUntil([&] {
         const auto t = connection_->find(id);
         return !t || t->activated;
-    }, kRequestTime);
+    });
     return true;
 }
 

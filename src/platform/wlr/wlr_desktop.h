@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,12 @@ struct Window {
     int x = 0, y = 0, width = 0, height = 0;
 };
 }  // namespace wlr
+
+// Runs when the compositor closes the connection under the running program; by default it
+// says so on standard error and ends the process. When the handler returns, the call that met
+// the loss raises RuntimeError.
+using WlrConnectionLostHandler = std::function<void(const std::string& message)>;
+void setWlrConnectionLostHandler(WlrConnectionLostHandler handler);
 
 class WlrDesktop : public ScriptedDesktop<wlr::Window, std::uint64_t> {
 public:
@@ -71,6 +78,10 @@ private:
     std::optional<wlr::Window> now(std::uint64_t id);
     // Waits a short while for the compositor to carry out a request.
     bool waitFor(std::uint64_t id, bool minimized);
+    bool waitUntil(const std::function<bool()>& condition);
+    // What the compositor has sent so far (and the answers to every request).
+    void sync();
+    [[noreturn]] void lost(const std::string& why);
 
     std::unique_ptr<wlr::Connection> connection_;
     std::unique_ptr<wlr::Memory> memory_;
