@@ -1,8 +1,10 @@
-// The wlr backend on a compositor that goes away under it: a second headless labwc of the
-// test's own, killed while the backend is connected.
+// The wlr backend when things fail under it: a state file that cannot be written, and a
+// compositor that goes away (a second headless labwc of the test's own, killed while the
+// backend is connected).
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,23 @@ TEST(WlrDesktopTest, ACompositorThatGoesIsReportedAndTheCallRaises) {
     setWlrConnectionLostHandler(nullptr);
     ASSERT_EQ(said.size(), 1u);
     EXPECT_NE(said[0].find("lost the Wayland compositor"), std::string::npos) << said[0];
+}
+
+TEST(WlrDesktopTest, AWindowWhoseStateCannotBeKeptIsNotHiddenAndTheHideRaises) {
+    if (!inTestDesktop()) GTEST_SKIP() << "runs on " << kLabwc.where;
+    auto x = compositortest::xwaylandClientAt(binary("wendrix_x11_client"), {"Unkept"});
+    ASSERT_TRUE(listed({"Unkept"}));
+    WlrDesktop desk;
+    namespace fs = std::filesystem;
+    const fs::path file = desk.memoryPath();
+    std::error_code ec;
+    fs::rename(file, file.string() + ".aside", ec);
+    fs::create_directory(file);  // where the file is to be written in its place
+    EXPECT_THROW(desk.ShowWindow(desk.FindWindowA(nullptr, "Unkept"), SW_HIDE), RuntimeError);
+    fs::remove(file);
+    fs::rename(file.string() + ".aside", file, ec);
+    EXPECT_FALSE(windowTitled("Unkept")->minimized);
+    EXPECT_NE(desk.IsWindowVisible(desk.FindWindowA(nullptr, "Unkept")), 0);
 }
 
 }  // namespace

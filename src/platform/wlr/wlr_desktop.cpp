@@ -87,6 +87,14 @@ void WlrDesktop::lost(const std::string& why) {
     throw RuntimeError(err::kWindowSystem, message);
 }
 
+void WlrDesktop::keep(const std::function<void()>& change) {
+    try {
+        change();
+    } catch (const std::runtime_error& e) {
+        throw RuntimeError(err::kWindowSystem, std::string("cannot keep the hidden windows' state: ") + e.what());
+    }
+}
+
 void WlrDesktop::sync() {
     try {
         connection_->sync();
@@ -194,11 +202,12 @@ BOOL WlrDesktop::requestHide(const std::uint64_t& id) {
     for (const Window& x : all) {
         if (x.minimized) live.push_back(namesOf(x));
     }
-    // Kept before the window changes, so that a run killed in between still restores it.
-    memory_->remember(namesOf(*w), w->minimized, live);
+    // Kept before the window changes, so that a run killed in between still restores it; a
+    // window whose state cannot be kept is not hidden.
+    keep([&] { memory_->remember(namesOf(*w), w->minimized, live); });
     if (!w->minimized) {
         if (!connection_->setMinimized(id, true) || !waitFor(id, true)) {
-            memory_->forget(namesOf(*w));  // the compositor kept it on the screen
+            keep([&] { memory_->forget(namesOf(*w)); });  // the compositor kept it on the screen
             return 0;
         }
     }
@@ -219,7 +228,7 @@ BOOL WlrDesktop::requestShow(const std::uint64_t& id, bool minimize, bool activa
     const std::vector<wlr::Hidden> remembered = memory_->entries();
     const wlr::Hidden* earlier = wlr::Memory::find(remembered, namesOf(*w));
     const bool stayMinimized = minimize || (earlier && earlier->minimized);
-    memory_->forget(namesOf(*w));
+    keep([&] { memory_->forget(namesOf(*w)); });
     if (!stayMinimized) {
         connection_->setMinimized(id, false);
         // Some compositors (labwc) activate the window they unminimize; others need asking.

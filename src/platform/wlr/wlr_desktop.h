@@ -82,6 +82,8 @@ private:
     // What the compositor has sent so far (and the answers to every request).
     void sync();
     [[noreturn]] void lost(const std::string& why);
+    // A change of the state file; one that cannot be written raises RuntimeError.
+    static void keep(const std::function<void()>& change);
 
     std::unique_ptr<wlr::Connection> connection_;
     std::unique_ptr<wlr::Memory> memory_;
