@@ -121,15 +121,22 @@ TEST_F(ProgramSwayTest, CtrlCPutsTheNumberedListOnTheClipboard) {
     EXPECT_NE(text.find(". Clipboard Probe\n"), std::string::npos) << text;
 }
 
-TEST_F(ProgramSwayTest, AnotherWaylandCompositorGetsTheXWaylandNoticeOnce) {
-    // The same desktop, as a compositor we have no interface to looks: no SWAYSOCK.
+TEST_F(ProgramSwayTest, WithoutItsSocketSwayIsReachedThroughTheForeignToplevels) {
+    // The same desktop, as a wlroots compositor without sway's socket looks: no SWAYSOCK. It
+    // offers the foreign-toplevel protocols, so the program no longer says that no program can
+    // reach the windows of others here (a build without the wlr backend still says it, once).
     settings("");
-    Process run(program({"/autohide"}), {"-SWAYSOCK"});
+    Process run(program({"--verbose", "--list"}), {"-SWAYSOCK"});
     int status = -1;
     ASSERT_TRUE(run.waitExit(20s, &status)) << run.output();
     EXPECT_EQ(status, 0) << run.output();
     const std::string line = std::string("wendrix: ") + kXWaylandOnlyNotice + "\n";
     const std::string out = run.output();
+    if (wlrBackendBuilt()) {
+        EXPECT_NE(out.find("wendrix: desktop backend wlr: "), std::string::npos) << out;
+        EXPECT_EQ(out.find(line), std::string::npos) << out;
+        return;
+    }
     ASSERT_NE(out.find(line), std::string::npos) << out;
     EXPECT_EQ(out.find(line), out.rfind(line)) << "one line";
 }
