@@ -1,9 +1,11 @@
 #include "platform/profile/profile_engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "platform/os/notices.h"
 #include "platform/profile/config_folder.h"
 #include "platform/profile/profile_document.h"
 #include "platform/profile/profile_file.h"
@@ -14,8 +16,22 @@ namespace {
 using profile::FileBytes;
 using profile::ProfileDocument;
 
-ProfileDocument load(const std::string& path) {
+// How long a write waits for another writer of the same file (another instance of the
+// program saving, say) before it gives up.
+constexpr std::chrono::milliseconds kLockPatience{5000};
+
+FileBytes readFile(const std::string& path) {
     FileBytes file = profile::readProfileFile(path);
+    if (file.status == FileBytes::Status::TooLarge) {
+        noticeOnce(path, "The settings file " + path + " is larger than " +
+                             std::to_string(profile::kMaxFileBytes / (1024 * 1024)) +
+                             " MB, too large for a settings file: it is not read, and left as it is.");
+    }
+    return file;
+}
+
+ProfileDocument load(const std::string& path) {
+    FileBytes file = readFile(path);
     return ProfileDocument(file.status == FileBytes::Status::Read ? file.bytes : std::string());
 }
 
@@ -81,8 +97,20 @@ BOOL writeProfile(const std::string& path, const char* section, const char* key,
     const bool removing = !key || !value;
     if (!removing && !ProfileDocument::canStore(section, key, value)) return 0;
 
-    const FileBytes file = profile::readProfileFile(path);
-    if (file.status == FileBytes::Status::Failed) return 0;
+    if (const std::string refusal = profile::writeRefusal(path); !refusal.empty()) {
+        noticeOnce(path, refusal);
+        return 0;
+    }
+    // Read, change and replace under the file's lock: each writer changes the file as it is
+    // then, so that two instances saving at once both keep what they wrote.
+    const profile::FileLock lock(path, kLockPatience);
+    if (!lock.held()) {
+        noticeOnce(path, "The settings were not saved to " + path + ": another program held its lock (" +
+                             lock.lockPath() + ") for " + std::to_string(kLockPatience.count() / 1000) + " s.");
+        return 0;
+    }
+    const FileBytes file = readFile(path);
+    if (file.status == FileBytes::Status::Failed || file.status == FileBytes::Status::TooLarge) return 0;
     if (file.status == FileBytes::Status::Missing && removing) return 1;
 
     ProfileDocument doc(file.bytes);
