@@ -4,8 +4,10 @@
 
 #include "core/errors.h"
 #include "platform/os/app_info.h"
+#include "platform/os/notices.h"
 #include "platform/os/text.h"
 #include "platform/forms/toolkit.h"
+#include "platform/winsys/win_constants.h"
 #include "platform/winsys/window_system.h"
 #include "settings/settings_location.h"
 #include "ui/autohide/autohide_run.h"
@@ -15,7 +17,24 @@ namespace wendrix {
 
 namespace {
 std::unique_ptr<FrmMain> theMainWindow;
+bool endingUnattended = false;
 }  // namespace
+
+void AppExitUnattended(int exitStatus) {
+    endingUnattended = true;
+    AppExit(exitStatus);
+}
+
+bool AppEndingUnattended() { return endingUnattended; }
+
+void resetUnattendedEnd() { endingUnattended = false; }
+
+void AppTell(const std::string& message, UINT style) {
+    if (endingUnattended || !hasToolkit())
+        reportUnattended(message);
+    else
+        MsgBox(message, style, App().title);
+}
 
 void releaseMainWindow() {
     if (theMainWindow) theMainWindow->onUnload = nullptr;
@@ -37,6 +56,8 @@ void Main() {
     setUnhandledErrorHandler([](const Form& form, const RuntimeError& e) {
         ErrReport(form.name(), "Event", e.number(), e.description());
     });
+    // Why a settings file is left alone is told once, in a box while someone is there.
+    setNoticeHandler([](const std::string& message) { AppTell(message, MB_ICONWARNING | MB_OK); });
     try {
         gIniFile = SettingsFileLocation(IniFilePath(App().path, App().exeName));
         std::string command = App().commandLine;
@@ -79,8 +100,8 @@ void AppExit(int exitStatus) {
 void RunUntilExit() {
     toolkit().runEventLoop();
     // The loop ended without AppExit: the desktop session is ending (the session manager's
-    // end leaves the loop). The program ends the one way it always does.
-    AppExit();
+    // end leaves the loop). The program ends the one way it always does, waiting for nobody.
+    AppExitUnattended();
 }
 
 }  // namespace wendrix

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/winsys/win_types.h"
 #include "settings/ini_file.h"
 
 namespace wendrix {
@@ -16,6 +17,17 @@ void Main();
 // Closes the main window if it is open and not already closing, then ends the process with
 // the exit status (0 but for a program ended by the loss of its display).
 void AppExit(int exitStatus = 0);
+
+// The same, for an end that nobody watches (a signal, the session's end, the display lost):
+// from here on nothing waits for a person; what would have been a message box is reported
+// on standard error and in the system log.
+void AppExitUnattended(int exitStatus = 0);
+// Whether the program is ending that way.
+bool AppEndingUnattended();
+// Tells the user: a message box, or, in an end nobody watches, a report that waits for nobody.
+void AppTell(const std::string& message, UINT style);
+// A new process's state (for tests).
+void resetUnattendedEnd();
 
 // Runs the event loop; when it ends on its own (the session ends), ends through AppExit.
 void RunUntilExit();

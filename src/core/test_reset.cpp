@@ -17,6 +17,7 @@ namespace wendrix {
 
 void resetProgramState() {
     releaseMainWindow();
+    resetUnattendedEnd();
     SystemTaskbarForget();
     OptionCacheReset();
 }

@@ -1,6 +1,8 @@
 // The main window's load and unload sequences, its background picture and its two options.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +134,56 @@ TEST_F(LifecycleTest, ASaveThatFailsAtExitIsToldNamingTheFile) {
     EXPECT_EQ(exitCalls, 1);
     EXPECT_TRUE(std::filesystem::is_empty(gIniFile));
 }
+
+TEST_F(LifecycleTest, AnEndNobodyWatchesReportsAFailedSaveAndWaitsForNobody) {
+    // A signal or the session's end: the failure goes to standard error, no box waits.
+    start();
+    clearBoxes();
+    std::filesystem::create_directories(gIniFile);
+    ::testing::internal::CaptureStderr();
+    AppExitUnattended();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_NE(err.find("wendrix: The settings could not be saved to " + gIniFile + "."), std::string::npos) << err;
+    EXPECT_EQ(exitCalls, 1);
+}
+
+TEST_F(LifecycleTest, ASaveSkippedOnPurposeSaysNothing) {
+    // A window squeezed below its layout keeps the stored position: that is no failure.
+    for (const bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended ? "a signal" : "the user closes");
+        resetProgramState();
+        writeIni("[Settings]\r\nWinMain=300, 200, 5000, 4000\r\n");
+        start();
+        clearBoxes();
+        main().userResize(15, 15);
+        ::testing::internal::CaptureStderr();
+        if (unattended)
+            AppExitUnattended();
+        else
+            main().userClose();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(boxes().empty());
+        EXPECT_EQ(stored("Settings", "WinMain"), "300, 200, 5000, 4000");
+    }
+}
+
+#ifndef _WIN32
+TEST_F(LifecycleTest, ASettingsFileLeftAloneIsToldOnceAndOnlyOnce) {
+    // A read-only settings file (the Linux profile engine leaves it alone): one box says why,
+    // the exit adds no second one.
+    writeIni("[Options]\r\nSaveSettings=1\r\n");
+    ASSERT_EQ(::chmod(gIniFile.c_str(), 0444), 0);
+    start();
+    main().mnuOptionsSaveSettingsOnExit.userClick();
+    main().mnuOptionsSaveSettingsOnExit.userClick();
+    main().userClose();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "The settings file " + gIniFile +
+                                   " is read-only: it is left as it is, and the settings are not saved.");
+    EXPECT_EQ(readIni(), "[Options]\r\nSaveSettings=1\r\n");
+}
+#endif
 
 TEST_F(LifecycleTest, WithSaveSettingsOffClosingWritesNothing) {
     const std::string ini = "[Options]\r\nSaveSettings=0\r\nAlwaysOnTop=1\r\n";

@@ -122,7 +122,7 @@ void displayLost(const std::string& reason) {
     if (wendrix::hasToolkit()) {
         if (auto* qt = dynamic_cast<wendrix::QtToolkit*>(&wendrix::toolkit())) qt->detachFromDisplay();
     }
-    wendrix::AppExit(wendrix::kExitFailed);
+    wendrix::AppExitUnattended(wendrix::kExitFailed);
     std::_Exit(wendrix::kExitFailed);  // AppExit ends the process; this is the guard
 }
 #endif
@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
     wendrix::setToolkit(wendrix::makeQtToolkit(qtArgc, qtArgv, native));
     qInstallMessageHandler(previous);
 
-    wendrix::qt::watchEndSignals([] { wendrix::AppExit(); });
+    // A signal ends the program without waiting for anybody: a save that fails is reported.
+    wendrix::qt::watchEndSignals([] { wendrix::AppExitUnattended(); });
     wendrix::setDesktopLostHandler([](const std::string& message) { displayLost(message); });
     wendrix::Main();
     // After the main window's load: exit handlers run in the reverse order of their making,

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "platform/os/app_info.h"
 #include "platform/os/files.h"
+#include "platform/os/notices.h"
 #include "platform/os/text.h"
 #include "platform/forms/toolkit.h"
 #include "platform/winsys/win_constants.h"
@@ -164,14 +165,16 @@ void FrmMain::formBackgroundLoad() {
 void FrmMain::formUnload() {
     if (OptionSaveSettingsGet() != 0) {
         bool saved = OptionAlwaysOnTopSet(mnuOptionsAlwaysOnTop.checked() ? "1" : "0") != 0;
-        if (OptionSaveWindowPositionGet() != 0 && windowState() != State::Minimized)
+        // A window squeezed below its layout's room (a tiling desktop's narrow column) keeps
+        // the stored position: a skip on purpose, no failure.
+        if (OptionSaveWindowPositionGet() != 0 && windowState() != State::Minimized &&
+            width() >= minLayoutWidth && height() >= minLayoutHeight)
             saved = IniFormPositionSave(*this, gIniFile, "Settings", "WinMain") != 0 && saved;
         // A full disk or a folder that cannot be written: the user is told, never silently
-        // left with settings that are gone.
-        if (!saved) {
-            MsgBox("The settings could not be saved to " + gIniFile +
-                       ". The settings file is left as it was.",
-                   MB_ICONERROR | MB_OK, App().title);
+        // left with settings that are gone; told once, when the reason was told already.
+        if (!saved && !noticeToldAbout(gIniFile)) {
+            AppTell("The settings could not be saved to " + gIniFile + ". The settings file is left as it was.",
+                    MB_ICONERROR | MB_OK);
         }
     }
     AppExit();
