@@ -271,7 +271,10 @@ TEST_F(LifecycleTest, SavedPositionsAtLoad) {
     } cases[] = {
         {"-60, -60, 12000, 9000", true, -1, -1, false, 8430 / 15},
         {"300, 200", true, -1, -1, true, 8430 / 15},
-        {"300, 200, abc, 3000", false, 0, 3000, false, 0},
+        // Not numbers, or beyond any screen: centred, and no box names an error.
+        {"300, 200, abc, 3000", true, -1, -1, false, 8430 / 15},
+        {"abc, def, ghi, jkl", true, -1, -1, false, 8430 / 15},
+        {"2147483000, 2147483000, 4455, 2775", true, -1, -1, false, 8430 / 15},
         {"300, 200, 5000, 12000", false, 5000, 12000, false, (5000 - 360) * 2 / 15},
         // A size the layout has no room in (a 1 by 1 pixel window) is not given back.
         {"7372, 6157, 15, 15", true, -1, -1, false, 8430 / 15},
