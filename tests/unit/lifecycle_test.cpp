@@ -109,6 +109,26 @@ TEST_F(LifecycleTest, AWindowSqueezedBelowItsLayoutKeepsTheStoredPosition) {
     EXPECT_EQ(stored("Options", "AlwaysOnTop"), "1");
 }
 
+TEST_F(LifecycleTest, TheMinimumSizeIsTheLayoutsRoomInTheFrameTheWindowHas) {
+    start();
+    FrmMain& m = main();
+    // The buttons side by side, a few lines of list, inside the frame.
+    EXPECT_EQ(m.minLayoutWidth, m.cmdUnhideTask.left() + m.cmdUnhideTask.width() + 120 + m.frameWidth());
+    EXPECT_EQ(m.minLayoutHeight, m.lstTaskList.top() + 735 + 600 + m.frameHeight());
+    m.setFrame(60, 900);  // the desktop's real frame, known once the window is shown
+    EXPECT_EQ(m.minLayoutWidth, m.cmdUnhideTask.left() + m.cmdUnhideTask.width() + 120 + 60);
+    EXPECT_EQ(m.minLayoutHeight, m.lstTaskList.top() + 735 + 600 + 900);
+    // At the minimum every control has its room; below it, the labels never overlap.
+    m.move(0, 0, m.minLayoutWidth, m.minLayoutHeight);
+    EXPECT_GE(m.lblTasks.left(), m.lblTaskList.left() + m.lblTaskList.width());
+    EXPECT_LE(m.cmdUnhideTask.left() + m.cmdUnhideTask.width(), m.clientWidth());
+    EXPECT_GT(m.lstTaskList.height(), 0);
+    for (const int width : {120 * 15, 56 * 15, 0}) {
+        m.move(0, 0, width, 90 * 15);
+        EXPECT_GE(m.lblTasks.left(), m.lblTaskList.left() + m.lblTaskList.width()) << width;
+    }
+}
+
 TEST_F(LifecycleTest, ClosingMinimizedSavesAlwaysOnTopButNotThePosition) {
     writeIni("[Settings]\r\nWinMain=300, 200, 5000, 4000\r\n");
     start();
@@ -278,9 +298,10 @@ TEST_F(LifecycleTest, SavedPositionsAtLoad) {
         {"300, 200, 5000, 12000", false, 5000, 12000, false, (5000 - 360) * 2 / 15},
         // A size the layout has no room in (a 1 by 1 pixel window) is not given back.
         {"7372, 6157, 15, 15", true, -1, -1, false, 8430 / 15},
-        {"300, 200, 1914, 3000", true, -1, -1, false, 8430 / 15},
-        {"300, 200, 5000, 1619", true, -1, -1, false, 8430 / 15},
-        {"300, 200, 1915, 1620", false, 1915, 1620, false, (1915 - 360) * 2 / 15},
+        // Its least room: the buttons' row at the design width, a few lines of list.
+        {"300, 200, 4574, 3000", true, -1, -1, false, 8430 / 15},
+        {"300, 200, 5000, 2369", true, -1, -1, false, 8430 / 15},
+        {"300, 200, 4575, 2370", false, 4575, 2370, false, (4575 - 360) * 2 / 15},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.winMain);

@@ -114,6 +114,7 @@ private:
 
     void applyWindowFlags();
     void applyIcon();
+    void applyMinimumSize();
     void applyFormGeometry();
     void applyWindowState();
     void applyFocus();
