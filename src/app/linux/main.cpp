@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -115,9 +116,8 @@ void startUpMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 // widget, saves what the settings say with the last geometry it knew, and the process ends
 // once, with status 1, before any static destructor runs.
 void displayLost(const std::string& reason) {
-    static bool ending = false;
-    if (ending) return;
-    ending = true;
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true)) return;
     std::fprintf(stderr, "wendrix: %s; the program ends\n", reason.c_str());
     if (wendrix::hasToolkit()) {
         if (auto* qt = dynamic_cast<wendrix::QtToolkit*>(&wendrix::toolkit())) qt->detachFromDisplay();
@@ -178,6 +178,11 @@ int main(int argc, char** argv) {
     // and the program's state that the unload needs (the settings engine, the forms'
     // registry ...) is made by then, so it is still there when this one runs.
     wendrix::qt::onToolkitExit([] { displayLost("lost the connection to the X display \"" + qtDisplay + "\""); });
+    wendrix::qt::onWaylandConnectionLost([](const std::string&) {
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        displayLost(std::string("lost the connection to the Wayland display \"") + (wayland ? wayland : "") +
+                    "\" (the compositor ended or closed it)");
+    });
     wendrix::RunUntilExit();
     return 0;
 #else
