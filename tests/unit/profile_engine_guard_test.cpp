@@ -138,6 +138,17 @@ TEST_F(ProfileGuardTest, FilesOfOtherUsersAndReadOnlyFilesAreReadButNeverWritten
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(after.st_uid, before.st_uid);
     }
+
+    // Nor is a new file made in a user's folder (root's, there, the user could never replace).
+    const fs::path folder = dir / "users-folder";
+    fs::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), kOtherUser, kOtherUser), 0);
+    notices.clear();
+    ProfileEngine engine((dir / "profile").string());
+    EXPECT_EQ(engine.WritePrivateProfileStringA("Options", "AlwaysOnTop", "1", (folder / "wendrix.INI").c_str()), 0);
+    EXPECT_FALSE(fs::exists(folder / "wendrix.INI"));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("a folder of nobody"), std::string::npos) << notices[0];
 }
 
 TEST_F(ProfileGuardTest, AFileTooLargeForSettingsIsNotReadAndLeftUntouched) {

@@ -209,7 +209,19 @@ std::string writeRefusal(const std::string& path) {
     }
     const std::string target = writeTarget(path);
     struct stat st {};
-    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    if (::stat(target.c_str(), &st) != 0) {
+        // Root's new file in a user's folder would be one the user could never replace.
+        if (self != 0) return {};
+        std::string where = folderOf(target);
+        struct stat folder {};
+        while (::stat(where.c_str(), &folder) != 0 && where != "/" && where != ".") where = folderOf(where);
+        if (::stat(where.c_str(), &folder) == 0 && folder.st_uid != self) {
+            return "The settings file " + path + " would be made in " + where + ", a folder of " +
+                   userName(folder.st_uid) + ": it is not made.";
+        }
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) return {};
     if (st.st_uid != self) {
         if (target != path) {
             return "The settings file " + path + " is a link to " + target + ", a file of " +

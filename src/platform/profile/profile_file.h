@@ -39,7 +39,7 @@ enum class TempFile {
 // be written. Whoever runs the program, a file that another user owns is never written
 // (root's too: root with a user's home reads that user's settings and leaves them as they
 // are), nor one reached through a symbolic link to such a file, nor one its owner made
-// read-only.
+// read-only; and root makes no new file in another user's folder.
 std::string writeRefusal(const std::string& path);
 
 // Writes `bytes` to a new file beside `path` (same folder), flushes it to disk and renames
