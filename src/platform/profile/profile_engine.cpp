@@ -20,13 +20,15 @@ using profile::ProfileDocument;
 // program saving, say) before it gives up.
 constexpr std::chrono::milliseconds kLockPatience{5000};
 
+void noticeTooLarge(const std::string& path) {
+    noticeOnce(path, "The settings file " + path + " is larger than " +
+                         std::to_string(profile::kMaxFileBytes / (1024 * 1024)) +
+                         " MB, too large for a settings file: it is not read, and left as it is.");
+}
+
 FileBytes readFile(const std::string& path) {
     FileBytes file = profile::readProfileFile(path);
-    if (file.status == FileBytes::Status::TooLarge) {
-        noticeOnce(path, "The settings file " + path + " is larger than " +
-                             std::to_string(profile::kMaxFileBytes / (1024 * 1024)) +
-                             " MB, too large for a settings file: it is not read, and left as it is.");
-    }
+    if (file.status == FileBytes::Status::TooLarge) noticeTooLarge(path);
     return file;
 }
 
@@ -102,27 +104,37 @@ BOOL writeProfile(const std::string& path, const char* section, const char* key,
         return 0;
     }
     // Read, change and replace under the file's lock: each writer changes the file as it is
-    // then, so that two instances saving at once both keep what they wrote.
-    const profile::FileLock lock(path, kLockPatience);
-    if (!lock.held()) {
+    // then, so that two instances saving at once both keep what they wrote. What is told is
+    // told after the lock is let go, so that no message box holds it.
+    FileBytes::Status read = FileBytes::Status::Read;
+    std::string lockPath;
+    const BOOL result = [&]() -> BOOL {
+        const profile::FileLock lock(path, kLockPatience);
+        lockPath = lock.lockPath();
+        if (!lock.held()) return -1;
+        const FileBytes file = profile::readProfileFile(path);
+        read = file.status;
+        if (file.status == FileBytes::Status::Failed || file.status == FileBytes::Status::TooLarge) return 0;
+        if (file.status == FileBytes::Status::Missing && removing) return 1;
+
+        ProfileDocument doc(file.bytes);
+        if (!key)
+            doc.removeSection(section);
+        else if (!value)
+            doc.removeKey(section, key);
+        else
+            doc.setValue(section, key, value);
+        const std::string text = doc.text();
+        if (file.status == FileBytes::Status::Read && text == file.bytes) return 1;
+        return profile::replaceProfileFile(path, text) ? 1 : 0;
+    }();
+    if (result < 0) {
         noticeOnce(path, "The settings were not saved to " + path + ": another program held its lock (" +
-                             lock.lockPath() + ") for " + std::to_string(kLockPatience.count() / 1000) + " s.");
+                             lockPath + ") for " + std::to_string(kLockPatience.count() / 1000) + " s.");
         return 0;
     }
-    const FileBytes file = readFile(path);
-    if (file.status == FileBytes::Status::Failed || file.status == FileBytes::Status::TooLarge) return 0;
-    if (file.status == FileBytes::Status::Missing && removing) return 1;
-
-    ProfileDocument doc(file.bytes);
-    if (!key)
-        doc.removeSection(section);
-    else if (!value)
-        doc.removeKey(section, key);
-    else
-        doc.setValue(section, key, value);
-    const std::string text = doc.text();
-    if (file.status == FileBytes::Status::Read && text == file.bytes) return 1;
-    return profile::replaceProfileFile(path, text) ? 1 : 0;
+    if (read == FileBytes::Status::TooLarge) noticeTooLarge(path);
+    return result;
 }
 
 }  // namespace
