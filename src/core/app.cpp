@@ -17,20 +17,15 @@ namespace wendrix {
 
 namespace {
 std::unique_ptr<FrmMain> theMainWindow;
-bool endingUnattended = false;
 }  // namespace
 
 void AppExitUnattended(int exitStatus) {
-    endingUnattended = true;
+    setUnattendedEnd(true);
     AppExit(exitStatus);
 }
 
-bool AppEndingUnattended() { return endingUnattended; }
-
-void resetUnattendedEnd() { endingUnattended = false; }
-
 void AppTell(const std::string& message, UINT style) {
-    if (endingUnattended || !hasToolkit())
+    if (!hasToolkit())
         reportUnattended(message);
     else
         MsgBox(message, style, App().title);

@@ -19,15 +19,11 @@ void Main();
 void AppExit(int exitStatus = 0);
 
 // The same, for an end that nobody watches (a signal, the session's end, the display lost):
-// from here on nothing waits for a person; what would have been a message box is reported
-// on standard error and in the system log.
+// from here on nothing waits for a person; every message box (a failed save, an error report)
+// is reported on standard error and in the system log instead (platform/os/notices.h).
 void AppExitUnattended(int exitStatus = 0);
-// Whether the program is ending that way.
-bool AppEndingUnattended();
-// Tells the user: a message box, or, in an end nobody watches, a report that waits for nobody.
+// Tells the user: a message box, or, without a toolkit, a report on standard error.
 void AppTell(const std::string& message, UINT style);
-// A new process's state (for tests).
-void resetUnattendedEnd();
 
 // Runs the event loop; when it ends on its own (the session ends), ends through AppExit.
 void RunUntilExit();

@@ -16,7 +16,7 @@
 //                             reset leaves it alone (a fixture's controls outlive SetUp)
 //  fault table                platform/errors/faults.h  faults::arm/clear      empty
 //  notices told, their handler platform/os/notices.h  resetNotices()          none, stderr
-//  unattended end             core/app.h  AppEndingUnattended()                false
+//  and an unattended end      (setUnattendedEnd, set by AppExitUnattended)     false
 //  unhandled-error handler    platform/forms/forms.h  setUnhandledErrorHandler  none (Main sets it)
 //  settings path              settings/ini_file.h  gIniFile                    "" (Main sets it)
 //  option cache               settings/settings.h  OptionCacheReset()          empty

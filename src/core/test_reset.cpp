@@ -17,7 +17,6 @@ namespace wendrix {
 
 void resetProgramState() {
     releaseMainWindow();
-    resetUnattendedEnd();
     SystemTaskbarForget();
     OptionCacheReset();
 }

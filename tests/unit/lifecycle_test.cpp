@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/app.h"
 #include "core/test_reset.h"
+#include "platform/errors/faults.h"
+#include "platform/os/notices.h"
 #include "platform/winsys/win_constants.h"
 #include "settings/ini.h"
 #include "support/desktop_fixture.h"
@@ -156,16 +159,34 @@ TEST_F(LifecycleTest, ASaveThatFailsAtExitIsToldNamingTheFile) {
 }
 
 TEST_F(LifecycleTest, AnEndNobodyWatchesReportsAFailedSaveAndWaitsForNobody) {
-    // A signal or the session's end: the failure goes to standard error, no box waits.
-    start();
-    clearBoxes();
-    std::filesystem::create_directories(gIniFile);
-    ::testing::internal::CaptureStderr();
-    AppExitUnattended();
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(boxes().empty());
-    EXPECT_NE(err.find("wendrix: The settings could not be saved to " + gIniFile + "."), std::string::npos) << err;
-    EXPECT_EQ(exitCalls, 1);
+    // A signal or the session's end: what would have been a box goes to standard error.
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        std::string said;
+    } cases[] = {
+        {"a file that cannot be written", [] { std::filesystem::create_directories(gIniFile); },
+         "wendrix: The settings could not be saved to "},
+        {"an error the save reports", [] { faults::arm("WritePrivateProfileStringA", 5, "Injected fault", 2); },
+         "Injected fault"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetProgramState();
+        std::filesystem::remove_all(gIniFile);
+        start();
+        clearBoxes();
+        exitCalls = 0;
+        c.fail();
+        ::testing::internal::CaptureStderr();
+        AppExitUnattended();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        faults::clear();
+        EXPECT_TRUE(boxes().empty());
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_EQ(exitCalls, 1);
+        setUnattendedEnd(false);
+    }
 }
 
 TEST_F(LifecycleTest, ASaveSkippedOnPurposeSaysNothing) {

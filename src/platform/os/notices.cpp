@@ -21,6 +21,8 @@ std::set<std::pair<std::string, std::string>>& told() {
     return t;
 }
 
+bool endingUnattended = false;
+
 void toStandardError(const std::string& message) {
     std::fprintf(stderr, "wendrix: %s\n", message.c_str());
     std::fflush(stderr);
@@ -46,7 +48,11 @@ bool noticeToldAbout(const std::string& subject) {
 void resetNotices() {
     told().clear();
     handler() = nullptr;
+    endingUnattended = false;
 }
+
+void setUnattendedEnd(bool unattended) { endingUnattended = unattended; }
+bool unattendedEnd() { return endingUnattended; }
 
 void reportUnattended(const std::string& message) {
     toStandardError(message);

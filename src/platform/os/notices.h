@@ -16,8 +16,13 @@ void setNoticeHandler(NoticeHandler handler);
 void noticeOnce(const std::string& subject, const std::string& message);
 // Whether any notice about `subject` has been told.
 bool noticeToldAbout(const std::string& subject);
-// Forgets the notices told and the handler (the state of a new process).
+// Forgets the notices told, the handler and an unattended end (the state of a new process).
 void resetNotices();
+
+// An end that nobody watches (a signal, the session's end, the display lost) has begun: from
+// then on no message box is shown (MsgBox reports its text with reportUnattended instead).
+void setUnattendedEnd(bool unattended);
+bool unattendedEnd();
 
 // A report of an end that nobody watches (the program ended by a signal or by the loss of its
 // display): one line on standard error, and in the system log where there is one. Never waits.
