@@ -4,8 +4,10 @@
 
 #include "core/errors.h"
 #include "platform/os/app_info.h"
+#include "platform/os/notices.h"
 #include "platform/os/text.h"
 #include "platform/forms/toolkit.h"
+#include "platform/winsys/win_constants.h"
 #include "platform/winsys/window_system.h"
 #include "settings/settings_location.h"
 #include "ui/autohide/autohide_run.h"
@@ -16,6 +18,18 @@ namespace wendrix {
 namespace {
 std::unique_ptr<FrmMain> theMainWindow;
 }  // namespace
+
+void AppExitUnattended(int exitStatus) {
+    setUnattendedEnd(true);
+    AppExit(exitStatus);
+}
+
+void AppTell(const std::string& message, UINT style) {
+    if (!hasToolkit())
+        reportUnattended(message);
+    else
+        MsgBox(message, style, App().title);
+}
 
 void releaseMainWindow() {
     if (theMainWindow) theMainWindow->onUnload = nullptr;
@@ -39,6 +53,8 @@ void Main() {
     setUnhandledErrorHandler([](const Form& form, const RuntimeError& e) {
         ErrReport(form.name(), "Event", e.number(), e.description());
     });
+    // Why a settings file is left alone is told once, in a box while someone is there.
+    setNoticeHandler([](const std::string& message) { AppTell(message, MB_ICONWARNING | MB_OK); });
     try {
         gIniFile = SettingsFileLocation(IniFilePath(App().path, App().exeName));
         std::string command = App().commandLine;
@@ -81,8 +97,8 @@ void AppExit(int exitStatus) {
 void RunUntilExit() {
     toolkit().runEventLoop();
     // The loop ended without AppExit: the desktop session is ending (the session manager's
-    // end leaves the loop). The program ends the one way it always does.
-    AppExit();
+    // end leaves the loop). The program ends the one way it always does, waiting for nobody.
+    AppExitUnattended();
 }
 
 }  // namespace wendrix

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/winsys/win_types.h"
 #include "settings/ini_file.h"
 
 namespace wendrix {
@@ -17,6 +18,13 @@ void Main();
 // Closes the main window if it is open and not already closing, then ends the process with
 // the exit status (0 but for a program ended by the loss of its display).
 void AppExit(int exitStatus = 0);
+
+// The same, for an end that nobody watches (a signal, the session's end, the display lost):
+// from here on nothing waits for a person; every message box (a failed save, an error report)
+// is reported on standard error and in the system log instead (platform/os/notices.h).
+void AppExitUnattended(int exitStatus = 0);
+// Tells the user: a message box, or, without a toolkit, a report on standard error.
+void AppTell(const std::string& message, UINT style);
 
 // Runs the event loop; when it ends on its own (the session ends), ends through AppExit.
 void RunUntilExit();

@@ -6,6 +6,7 @@
 #include "platform/forms/forms.h"
 #include "platform/forms/toolkit.h"
 #include "platform/os/app_info.h"
+#include "platform/os/notices.h"
 #include "platform/profile/profile_api.h"
 #include "platform/winsys/window_system.h"
 #include "settings/ini_file.h"
@@ -24,6 +25,7 @@ void resetProcessState() {
     resetProgramState();
     gIniFile.clear();
     faults::clear();
+    resetNotices();
     setUnhandledErrorHandler(nullptr);
     App() = AppInfo{};
     clockNow = localTimeNow;

@@ -157,6 +157,30 @@ on_desktop() {
   cmp "$work/exit/wendrix.INI" "$work/term/wendrix.INI" ||
     { diff <(cat -A "$work/exit/wendrix.INI") <(cat -A "$work/term/wendrix.INI") >&2; fail "SIGTERM saved otherwise than File > Exit"; }
   echo "  SIGTERM saves the settings byte for byte as File > Exit does"
+
+  # A save that fails at a signal's end (a settings file made read-only) is said on standard
+  # error, and the program ends: no box waits for anybody.
+  local signal settings
+  for signal in TERM HUP; do
+    install_copy "$work/ro-$signal"
+    settings=$work/ro-$signal/wendrix.INI
+    printf '[Options]\r\nAlwaysOnTop=0\r\n' >"$settings"
+    chmod 0444 "$settings"
+    "$work/ro-$signal/wendrix" >"$work/ro-$signal.log" 2>&1 &
+    pid=$!
+    wait_until 150 xdotool search --pid "$pid" --name '^Ketravo Wendrix$' || fail "wendrix showed no window"
+    sleep 0.5
+    kill -"$signal" "$pid"
+    ( sleep 10; kill -KILL "$pid" 2>/dev/null ) &
+    local watchdog=$! status=0
+    wait "$pid" || status=$?
+    kill "$watchdog" 2>/dev/null || true
+    [ "$status" -ne 137 ] || { cat "$work/ro-$signal.log" >&2; fail "a failed save at SIG$signal left the program waiting"; }
+    grep -q "^wendrix: The settings file $settings is read-only" "$work/ro-$signal.log" ||
+      { cat "$work/ro-$signal.log" >&2; fail "a failed save at SIG$signal was not said on standard error"; }
+    [ "$(cat "$settings")" = "$(printf '[Options]\r\nAlwaysOnTop=0\r\n')" ] || fail "the read-only settings file was changed"
+  done
+  echo "  a save that fails at SIGTERM or SIGHUP is said on standard error, and nothing waits"
 }
 
 if [ "${1:-}" = --on-desktop ]; then

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -109,12 +110,11 @@ void qtStartFailed(const std::string& message) {
 // widget, saves what the settings say with the last geometry it knew, and the process ends
 // once, with status 1, before any static destructor runs.
 void displayLost(const std::string& reason) {
-    static bool ending = false;
-    if (ending) return;
-    ending = true;
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true)) return;
     std::fprintf(stderr, "wendrix: %s; the program ends\n", reason.c_str());
     if (qtToolkit && qtToolkit->started()) qtToolkit->module()->detachFromDisplay(qtToolkit->real());
-    wendrix::AppExit(wendrix::kExitFailed);
+    wendrix::AppExitUnattended(wendrix::kExitFailed);
     std::_Exit(wendrix::kExitFailed);  // AppExit ends the process; this is the guard
 }
 #endif
@@ -161,14 +161,21 @@ int main(int argc, char** argv) {
     auto lazy = std::make_shared<wendrix::LazyQtToolkit>(argv[0], native, qtStartFailed);
     qtToolkit = lazy.get();
     bool mainLoaded = false;
+    // Exit handlers run in the reverse order of their making: this one must come after the
+    // program's state that the unload needs (the settings engine, the forms' registry ...),
+    // made by the main window's load.
     auto watchToolkitExit = [] {
         qtToolkit->module()->onToolkitExit(
             [] { displayLost("lost the connection to the X display \"" + qtDisplay + "\""); });
     };
     lazy->onStarted([&mainLoaded, watchToolkitExit](const wendrix::qt::ModuleApi& module) {
-        module.watchEndSignals([] { wendrix::AppExit(); });
-        // Exit handlers run in the reverse order of their making: this one must come after
-        // the program's state that the unload needs (made by the main window's load).
+        // A signal ends the program without waiting for anybody: a save that fails is reported.
+        module.watchEndSignals([] { wendrix::AppExitUnattended(); });
+        module.onWaylandConnectionLost([](const std::string&) {
+            const char* wayland = std::getenv("WAYLAND_DISPLAY");
+            displayLost(std::string("lost the connection to the Wayland display \"") + (wayland ? wayland : "") +
+                        "\" (the compositor ended or closed it)");
+        });
         if (mainLoaded) watchToolkitExit();
     });
     wendrix::setToolkit(lazy);

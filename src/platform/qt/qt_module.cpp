@@ -42,6 +42,7 @@ extern "C" const wendrix::qt::ModuleApi* wendrix_qt_module() {
         a.makeToolkit = wendrix::qt::makeToolkit;
         a.watchEndSignals = wendrix::qt::watchEndSignals;
         a.onToolkitExit = wendrix::qt::onToolkitExit;
+        a.onWaylandConnectionLost = wendrix::qt::onWaylandConnectionLost;
         a.detachFromDisplay = wendrix::qt::detach;
         return a;
     }();

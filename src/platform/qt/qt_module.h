@@ -16,7 +16,7 @@ class Toolkit;
 namespace wendrix::qt {
 
 // Raised when this layout changes, so that a program never uses a module of another build.
-inline constexpr int kModuleVersion = 1;
+inline constexpr int kModuleVersion = 2;
 
 struct ModuleApi {
     int version = kModuleVersion;
@@ -28,6 +28,7 @@ struct ModuleApi {
     // What qt_session.h says of each.
     void (*watchEndSignals)(std::function<void()> end) = nullptr;
     void (*onToolkitExit)(std::function<void()> ended) = nullptr;
+    void (*onWaylandConnectionLost)(std::function<void(const std::string& message)> lost) = nullptr;
     // The display went away: the toolkit stops touching its widgets.
     void (*detachFromDisplay)(Toolkit& toolkit) = nullptr;
 };

@@ -6,10 +6,16 @@
 
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
+#include <QMetaObject>
 #include <QSocketNotifier>
+#include <QThread>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include <xcb/xcb.h>
 
@@ -37,7 +43,46 @@ void runExitHandler() {
     exitHandler()();
 }
 
+std::function<void(const std::string&)>& waylandLost() {
+    static std::function<void(const std::string&)> handler;
+    return handler;
+}
+QtMessageHandler previousMessages = nullptr;
+
+void runWaylandLost(const std::string& message) {
+    static std::atomic<bool> ran{false};
+    if (ran.exchange(true)) return;
+    waylandLost()(message);
+}
+
+void watchWaylandMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (waylandLost() && text.startsWith(QLatin1String("The Wayland connection"))) {
+        const std::string message = text.toStdString();
+        if (!qApp || QThread::currentThread() == qApp->thread()) {
+            runWaylandLost(message);
+        } else {
+            // Qt's own thread met it: the main thread saves and ends; this one waits for that
+            // (Qt ends the process the moment this returns), and does it itself if it must.
+            QMetaObject::invokeMethod(qApp, [message] { runWaylandLost(message); }, Qt::QueuedConnection);
+            std::this_thread::sleep_for(std::chrono::seconds(5));
+            runWaylandLost(message);
+        }
+    }
+    if (previousMessages) {
+        previousMessages(type, context, text);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    }
+}
+
 }  // namespace
+
+void onWaylandConnectionLost(std::function<void(const std::string& message)> lost) {
+    waylandLost() = std::move(lost);
+    static bool installed = false;
+    if (!installed) previousMessages = qInstallMessageHandler(watchWaylandMessages);
+    installed = true;
+}
 
 void watchEndSignals(std::function<void()> end) {
     if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace wendrix::qt {
 
@@ -17,5 +18,11 @@ bool displayConnectionBroken();
 // runs `ended` first (once), before any static destructor; `ended` must end the process
 // itself (the program's own end never goes through exit()).
 void onToolkitExit(std::function<void()> ended);
+
+// Qt's Wayland platform ends the process itself when its connection to the compositor breaks:
+// its message ("The Wayland connection broke ...") and then _exit (or abort), never exit(), so
+// no exit handler runs. That message is the one moment left: from now on it runs `lost` instead
+// (once, on the event loop's thread, given Qt's message), and `lost` must end the process.
+void onWaylandConnectionLost(std::function<void(const std::string& message)> lost);
 
 }  // namespace wendrix::qt
