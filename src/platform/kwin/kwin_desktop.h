@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,10 @@ private:
     void requestAbove(HWND hwnd, const std::optional<kwin::Window>& target, bool above) override;
     void requestMove(const kwin::Window& target, int x, int y, int cx, int cy, UINT flags) override;
     void requestClose(const std::string& id) override;
+    // A read-ahead's hides and shows: one run of the helper script for all of them.
+    void requestBatch(const std::vector<Change>& changes) override;
+    // What keeps a window's earlier values when the script reports them, before it hides it.
+    std::function<void(const std::string&, const std::string&)> rememberEarlier();
     std::optional<BOOL> showOrHideKeptByShell(const kwin::Window& target, UINT flags) override;
     // One request about one window; whether KWin found it.
     bool act(const std::string& op, const std::string& id, const std::string& data = "{}");
