@@ -10,6 +10,7 @@
 #include "settings/settings_location.h"
 #include "ui/autohide/autohide_run.h"
 #include "ui/main/frm_main.h"
+#include "ui/task_lists/task_lists.h"
 
 namespace wendrix {
 
@@ -24,6 +25,11 @@ void releaseMainWindow() {
 
 FrmMain* mainWindow() {
     return theMainWindow && theMainWindow->isLoaded() ? theMainWindow.get() : nullptr;
+}
+
+void ShowTasksAgain(short mode) {
+    TaskListGenerate(mode);
+    if (FrmMain* main = mainWindow()) main->activate();
 }
 
 std::string IniFilePath(const std::string& appPath, const std::string& exeName) {

@@ -23,6 +23,10 @@ void RunUntilExit();
 // The main window while it is open (null otherwise).
 FrmMain* mainWindow();
 
+// After a task was hidden or shown: the main window, when it is open, lists the tasks of
+// the view (a TasksMode) again and takes the focus back.
+void ShowTasksAgain(short mode);
+
 // Releases the main window without its unload sequence (the process-end state, for tests).
 void releaseMainWindow();
 

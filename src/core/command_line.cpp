@@ -13,7 +13,7 @@
 #include "platform/winsys/winapi.h"
 #include "tasks/hide.h"
 #include "tasks/inspect.h"
-#include "tasks/task_list.h"
+#include "tasks/task_walk.h"
 #include "tasks/task_view.h"
 #include "version.h"
 
@@ -78,23 +78,15 @@ struct Task {
     bool visible = false;
 };
 
-// The titled top-level windows of one view (visible or hidden), in the main window's order:
-// the walk of the task list from the top of the Z order, sorted as its sorted list sorts,
-// without the program's own title.
+// The tasks of one view (visible or hidden), in the main window's order: the one walk of
+// tasks, sorted as its sorted list sorts, without the program's own title.
 std::vector<Task> tasksOfView(bool hiddenView) {
+    std::vector<WalkedTask> all;
+    WalkTasks(all);
     std::vector<Task> walked;
-    const HWND desktop = GetDesktopWindow();
-    HWND hwnd = GetWindow(desktop, GW_CHILD);
-    if (hwnd == 0) hwnd = GetWindow(desktop, GW_HWNDFIRST);
-    for (; hwnd != 0; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
-        const int length = GetWindowTextLengthA(hwnd);
-        std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
-        const int copied = GetWindowTextA(hwnd, buffer.data(), length + 1);
-        if (copied <= 0) continue;
-        const bool visible = IsWindowVisible(hwnd) != 0;
-        if (visible == hiddenView) continue;
-        walked.push_back({std::string(buffer.data(), static_cast<size_t>(copied)), hwnd, visible});
-    }
+    for (WalkedTask& task : all)
+        if (InView(task, hiddenView ? TASKS_HIDDEN : TASKS_VISIBLE))
+            walked.push_back({std::move(task.title), task.hwnd, task.visible});
     // The order of the main window's sorted list box, ties included.
     Form form("frmCommandLine", App().title, 0, 0);
     ListBox& list = form.add<ListBox>("lstTaskList", 0, 0, 0, 0, true);

@@ -5,9 +5,8 @@
 #include "platform/os/app_info.h"
 #include "platform/forms/toolkit.h"
 #include "platform/winsys/winapi.h"
-#include "tasks/task_list.h"
+#include "tasks/task_walk.h"
 #include "tasks/task_view.h"
-#include "ui/main/frm_main.h"
 
 namespace wendrix {
 namespace {
@@ -23,11 +22,6 @@ void tellRefused(const std::string& title, const char* what, const std::string& 
     MsgBox("The task " + quoted(title) + " belongs to a program with higher rights and could not be " +
                what + ".",
            MB_ICONWARNING | MB_OK, caption);
-}
-
-void rebuildAndRefocus(short mode) {
-    TaskListGenerate(mode);
-    if (FrmMain* main = mainWindow()) main->activate();
 }
 
 }  // namespace
@@ -69,7 +63,7 @@ void TaskHideUnhide(const std::string& title, Flag hide, Flag quiet, TaskView* v
                 }
             }
         }
-        if (quiet != -1) rebuildAndRefocus(TASKS_VISIBLE);
+        if (quiet != -1) ShowTasksAgain(TASKS_VISIBLE);
     } else {
         SetLastError(0);
         if (HideWindow(title, kFalse, view) != 0) {
@@ -78,7 +72,7 @@ void TaskHideUnhide(const std::string& title, Flag hide, Flag quiet, TaskView* v
             aboutToWait();
             tellRefused(title, "shown", caption);
         }
-        if (quiet != -1) rebuildAndRefocus(TASKS_HIDDEN);
+        if (quiet != -1) ShowTasksAgain(TASKS_HIDDEN);
     }
 }
 

@@ -145,7 +145,19 @@ BOOL SimDesktop::ShowWindow(HWND hwnd, int cmdShow) {
     const BOOL wasVisible = w->visible ? 1 : 0;
     w->visible = cmdShow != SW_HIDE;
     w->minimized = cmdShow == SW_SHOWMINIMIZED;
+    if (w->visible) w->hiddenMark = 0;
+    else if (wasVisible || w->hiddenMark == 0) w->hiddenMark = ++lastMark_;
     return wasVisible;
+}
+
+std::uint64_t SimDesktop::HiddenMark(HWND hwnd) {
+    const Window* w = window(hwnd);
+    return w ? w->hiddenMark : 0;
+}
+
+bool SimDesktop::CanBeTask(HWND hwnd) {
+    const Window* w = window(hwnd);
+    return w ? w->canBeTask : true;
 }
 
 BOOL SimDesktop::BringWindowToTop(HWND hwnd) {

@@ -15,6 +15,7 @@
 #include "settings/ini.h"
 #include "settings/ini_section_replace.h"
 #include "tasks/task_list.h"
+#include "ui/task_lists/task_lists.h"
 #include "ui/autohide/autohide_list.h"
 #include "ui/main/frm_main.h"
 
@@ -122,7 +123,7 @@ void FrmAutoHideSetup::fillTaskList() {
     // The walk starts from the main window (any top-level window covers the whole desktop).
     Form* opener = mainWindow();
     SystemTaskList(opener ? *opener : *this, cboTaskList, TASKS_VISIBLE);
-    TaskListClean(*this, App().title);
+    TaskListClean(cboTaskList, App().title);
 }
 
 // The dialog is not visible yet, so its own title is not among the windows listed. Every
@@ -209,7 +210,7 @@ void FrmAutoHideSetup::clearAllClick() {
     cboTaskList.clear();
     cboTaskList.setText("");
     fillTaskList();
-    TaskListClean(*this, caption());
+    TaskListClean(cboTaskList, caption());
     cmdAdd.setEnabled(false);
     cmdDelete.setEnabled(false);
 }
