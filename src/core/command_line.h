@@ -2,6 +2,10 @@
 // and the task commands (--list, --hide, --unhide, --raise on Linux; /LIST, /HIDE ... on
 // Windows) that work on the desktop through the same task routines as the main window and
 // end without opening it.
+//
+// One file a job: command_parse.cpp reads the options of each platform, command_texts.cpp
+// holds the usage and version texts, console_toolkit.{h,cpp} is the toolkit of a task
+// command, and command_run.cpp lists the tasks and runs the commands.
 #pragma once
 
 #include <string>

@@ -1,0 +1,61 @@
+// The usage and version texts.
+#include "core/command_line.h"
+
+#include "version.h"
+
+namespace wendrix {
+
+std::string VersionText() {
+    return "wendrix " + std::to_string(WENDRIX_VERSION_MAJOR) + "." + std::to_string(WENDRIX_VERSION_MINOR) +
+           "." + std::to_string(WENDRIX_VERSION_PATCH);
+}
+
+std::string UsageText() {
+    return "Usage: wendrix [-display NAME] [--demo] [--verbose]\n"
+           "       wendrix /autohide\n"
+           "       wendrix --list [--hidden] [--json]\n"
+           "       wendrix --hide [--yes] TITLE...\n"
+           "       wendrix --unhide TITLE...\n"
+           "       wendrix --raise TITLE\n"
+           "       wendrix --help | -h | --version\n"
+           "\n"
+           "Ketravo Wendrix lists the desktop's windows (tasks) and hides, unhides and raises them.\n"
+           "Without options it opens its main window.\n"
+           "\n"
+           "  /autohide          hide every window of the AutoHide list, then end (any letter case)\n"
+           "  --list             print the titles of the visible tasks, one a line, sorted\n"
+           "  --hidden           with --list: the hidden tasks instead\n"
+           "  --json             with --list: a JSON array of {title, visible, pid, program}\n"
+           "  --hide TITLE...    hide the window of each title (letter case ignored)\n"
+           "  --yes              with --hide: hide \"Program Manager\" too\n"
+           "  --unhide TITLE...  show each hidden window again\n"
+           "  --raise TITLE      bring the window to the top\n"
+           "  -display NAME      the X display to use (default: $DISPLAY)\n"
+           "  --demo             show the main window on a built-in pretend desktop\n"
+           "  --verbose          say which desktop it manages (X11, sway, KDE, GNOME) and why\n"
+           "  -h, --help         print this help and end\n"
+           "  --version          print the version and end\n"
+           "  --                 what follows is a title, even when it starts with -\n"
+           "\n"
+           "Exit status: 0 done, 1 a title not found or left alone, no display, or the display\n"
+           "lost, 2 a wrong command line.\n";
+}
+
+std::string WindowsUsageText() {
+    return "Usage:\r\n"
+           "Wendrix.exe\t\topen the main window\r\n"
+           "Wendrix.exe /AUTOHIDE\thide the windows of the AutoHide list\r\n"
+           "Wendrix.exe /LIST [/HIDDEN] [/JSON]\r\n"
+           "\t\t\tprint the visible (or hidden) tasks\r\n"
+           "Wendrix.exe /HIDE [/YES] \"title\" ...\r\n"
+           "\t\t\thide windows (/YES: \"Program Manager\" too)\r\n"
+           "Wendrix.exe /UNHIDE \"title\" ...\r\n"
+           "\t\t\tshow hidden windows again\r\n"
+           "Wendrix.exe /RAISE \"title\"\tbring a window to the top\r\n"
+           "Wendrix.exe /?\t\tthis help\r\n"
+           "\r\n"
+           "The commands print to the console they are started from.\r\n"
+           "Exit status: 0 done, 1 a title not found or left alone, 2 a wrong command line.";
+}
+
+}  // namespace wendrix
