@@ -81,6 +81,15 @@ on_desktop() {
   wait_until 50 unmapped "$shell" || fail "--hide --yes did not hide Program Manager"
   expect 2 --hide
   expect 2 --list "a title"
+  # A closed or full standard output fails the command; the X socket never takes its place.
+  local got=0
+  "$work/cli/wendrix" --list >&- 2>"$work/err" || got=$?
+  [ "$got" = 1 ] && grep -qx 'wendrix: cannot write to standard output: it is closed' "$work/err" ||
+    fail "--list to a closed standard output ended with $got: $(cat "$work/err")"
+  got=0
+  "$work/cli/wendrix" --list >/dev/full 2>"$work/err" || got=$?
+  [ "$got" = 1 ] && grep -q '^wendrix: cannot write to standard output: ' "$work/err" ||
+    fail "--list to a full disk ended with $got: $(cat "$work/err")"
   echo "  --list, --json, --hidden, --hide [--yes], --unhide, --raise: statuses 0, 1 and 2 as documented"
 
   # The AutoHide pass ends at once after its last hide: that hide reaches the server too.
