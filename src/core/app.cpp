@@ -52,8 +52,8 @@ void Main() {
             theMainWindow->show(false);
             return;
         }
-        AutoHideRun();
-        AppExit();
+        // A title not found or left alone ends the pass with status 1, as a task command.
+        AppExit(AutoHidePass() ? 0 : 1);
     } catch (const RuntimeError& e) {
         ErrReport("HIDETASK", "Main", e.number(), e.description());
         AppExit();

@@ -14,7 +14,8 @@ class FrmMain;
 void Main();
 
 // Closes the main window if it is open and not already closing, then ends the process with
-// the exit status (0 but for a program ended by the loss of its display).
+// the exit status (0 but for a program ended by the loss of its display, and an AutoHide pass that
+// left a title alone).
 void AppExit(int exitStatus = 0);
 
 // Runs the event loop; when it ends on its own (the session ends), ends through AppExit.

@@ -34,7 +34,7 @@ struct Command {
     bool verbose = false; // say which desktop backend was chosen, and why (Linux)
     std::vector<std::string> titles;
     std::string display;  // -display NAME (Linux); empty: $DISPLAY
-    std::string rest;     // the words that are no option, joined by blanks ("/autohide")
+    std::string rest;     // "/autohide" in the letter case given, or empty: start-up reads it
     std::string error;
 };
 
@@ -45,9 +45,9 @@ constexpr int kExitUsage = 2;     // the command line is wrong
 
 // Linux: the arguments after the program's name. Options anywhere; "--" ends them.
 Command ParseCommandLine(const std::vector<std::string>& args);
-// Windows: the switches /LIST, /HIDDEN, /JSON, /HIDE, /UNHIDE, /RAISE, /YES and /? in any
-// letter case. A command line that starts with none of them is the main window's or the
-// AutoHide pass's, exactly as before (start-up reads it whole).
+// Windows: the switches /AUTOHIDE, /LIST, /HIDDEN, /JSON, /HIDE, /UNHIDE, /RAISE, /YES and /?
+// in any letter case. An empty command line is the main window's, /AUTOHIDE alone the
+// AutoHide pass's (in `rest`); anything else that is no command is a usage error.
 Command ParseWindowsCommandLine(const std::vector<std::string>& args);
 
 std::string UsageText();         // wendrix --help
@@ -71,7 +71,5 @@ int RunTaskCommand(const Command& command, Console& console);
 
 // One line of the plain list: the title with its control characters made spaces.
 std::string ListLine(const std::string& title);
-// A text as a JSON string, quotes included (UTF-8 passes as it is).
-std::string JsonString(std::string_view text);
 
 }  // namespace wendrix

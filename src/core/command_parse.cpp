@@ -63,7 +63,11 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     else if (c.kind == CommandKind::Raise && words.size() != 1) usage("--raise takes one title");
     if (c.kind == CommandKind::UsageError) return c;
     if (c.kind == CommandKind::Window) {
-        for (const std::string& w : words) c.rest += (c.rest.empty() ? "" : " ") + w;
+        // The main window takes no word, the AutoHide pass its own one: anything else is a
+        // mistake that must not open a window a script would wait on.
+        if (words.size() == 1 && text::equalsIgnoreCase(words[0], "/autohide")) c.rest = words[0];
+        else if (words.size() > 1 && text::equalsIgnoreCase(words[0], "/autohide")) usage("/autohide takes no title");
+        else if (!words.empty()) usage("unknown argument " + words[0]);
     } else {
         c.titles = std::move(words);
     }
@@ -79,16 +83,21 @@ Command ParseWindowsCommandLine(const std::vector<std::string>& args) {
         c.kind = CommandKind::Help;
         return c;
     }
-    if (is(first, "/LIST")) c.kind = CommandKind::List;
-    else if (is(first, "/HIDE")) c.kind = CommandKind::Hide;
-    else if (is(first, "/UNHIDE")) c.kind = CommandKind::Unhide;
-    else if (is(first, "/RAISE")) c.kind = CommandKind::Raise;
-    else return c;  // the main window or the AutoHide pass: start-up reads the text whole
     auto usage = [&c](std::string error) {
         c.kind = CommandKind::UsageError;
         c.error = std::move(error);
         return c;
     };
+    if (is(first, "/LIST")) c.kind = CommandKind::List;
+    else if (is(first, "/HIDE")) c.kind = CommandKind::Hide;
+    else if (is(first, "/UNHIDE")) c.kind = CommandKind::Unhide;
+    else if (is(first, "/RAISE")) c.kind = CommandKind::Raise;
+    else if (!is(first, "/AUTOHIDE")) return usage("unknown argument " + first);
+    else if (args.size() > 1) return usage("/AUTOHIDE takes no title");
+    else {
+        c.rest = first;  // the AutoHide pass
+        return c;
+    }
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (is(a, "/?")) {

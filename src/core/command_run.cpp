@@ -1,47 +1,25 @@
 // The task commands: listing the tasks, and hiding, unhiding and raising them by title.
 #include "core/command_line.h"
 
-#include <cstdio>
 #include <memory>
+
+#include <nlohmann/json.hpp>
 
 #include "core/console_toolkit.h"
 #include "platform/errors/runtime_error.h"
 #include "platform/forms/forms.h"
 #include "platform/os/app_info.h"
 #include "platform/os/text.h"
+#include "platform/os/wtf8.h"
 #include "platform/winsys/win_constants.h"
 #include "platform/winsys/winapi.h"
 #include "tasks/hide.h"
-#include "tasks/inspect.h"
 #include "tasks/task_view.h"
 #include "tasks/task_walk.h"
 
 namespace wendrix {
 
 std::string ListLine(const std::string& title) { return text::controlsToSpaces(title); }
-
-std::string JsonString(std::string_view s) {
-    std::string out = "\"";
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += ch;
-            }
-        }
-    }
-    return out + "\"";
-}
 
 namespace {
 
@@ -76,6 +54,24 @@ std::vector<Task> tasksOfView(bool hiddenView) {
     return shown;
 }
 
+// A text as JSON takes it: well-formed UTF-8 (a title need not be).
+nlohmann::json jsonText(std::string_view s) { return text::validUtf8(s); }
+
+// One task as a JSON object, its keys in a fixed order.
+nlohmann::ordered_json taskJson(const Task& task) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(task.hwnd, &processId);
+    const std::string program = processId != 0 ? ProcessImagePath(processId) : std::string();
+    nlohmann::ordered_json object;
+    object["title"] = jsonText(task.title);
+    object["visible"] = task.visible;
+    object["pid"] = processId != 0 ? nlohmann::ordered_json(processId) : nlohmann::ordered_json(nullptr);
+    object["program"] = program.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(jsonText(program));
+    return object;
+}
+
+// The plain list: one title a line, its control characters as spaces. The JSON list: an
+// array with one object a line, so that a line-minded tool can read it too.
 int listTasks(const Command& command, Console& console) {
     std::string text;
     if (command.json) text = "[";
@@ -85,15 +81,9 @@ int listTasks(const Command& command, Console& console) {
             text += ListLine(task.title) + "\n";
             continue;
         }
-        DWORD processId = 0;
-        GetWindowThreadProcessId(task.hwnd, &processId);
-        const std::string program = processId != 0 ? ProcessImagePath(processId) : std::string();
-        text += first ? "\n" : ",\n";
+        text += first ? "\n  " : ",\n  ";
         first = false;
-        text += "  {\"title\": " + JsonString(task.title) +
-                ", \"visible\": " + (task.visible ? "true" : "false") +
-                ", \"pid\": " + (processId != 0 ? std::to_string(processId) : "null") +
-                ", \"program\": " + (program.empty() ? "null" : JsonString(program)) + "}";
+        text += taskJson(task).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
     if (command.json) text += first ? "]\n" : "\n]\n";
     console.out(text);
@@ -108,32 +98,36 @@ int runTaskCommand(const Command& command, Console& console) {
     if (command.kind == CommandKind::List) return listTasks(command, console);
 
     const std::string prefix = App().exeName + ": ";
+    auto failed = [&](const std::string& message) {
+        console.err(prefix + message + "\n");
+        return kExitFailed;
+    };
     int status = kExitDone;
     TaskView view;  // one walk for a run of titles, as the AutoHide pass does
     for (const std::string& title : command.titles) {
         kit->forget();
-        if (FindWindowA(nullptr, title.c_str()) == 0) {
-            console.err(prefix + "no window is titled " + quoted(title) + "\n");
-            status = kExitFailed;
+        // A title names a task of either view, found as the lookup finds it (also as listed).
+        if (!view.offers(title)) {
+            status = failed("no window is titled " + quoted(title));
             continue;
         }
         switch (command.kind) {
         case CommandKind::Hide:
-            TaskHideUnhide(title, kTrue, kTrue, &view);
-            if (kit->asked() && !command.yes) {
-                console.err(prefix + quoted(title) +
-                            " is the desktop's own window and was left as it is; hide it with --yes\n");
-                status = kExitFailed;
-            } else if (kit->told() > 0) {
-                status = kExitFailed;  // could not be found or is already hidden
-            }
+            if (HideOrUnhideTask(title, true, false, &view) == TaskOutcome::Done) break;
+            status = kExitFailed;  // the reason was said (could not be found or is already hidden)
+            if (kit->asked() && !command.yes)
+                failed(quoted(title) + " is the desktop's own window and was left as it is; hide it with --yes");
             break;
         case CommandKind::Unhide:
-            TaskHideUnhide(title, kFalse, kTrue, &view);  // "already visible" is no failure
+            if (HideOrUnhideTask(title, false, false, &view) != TaskOutcome::Done) status = kExitFailed;
             break;
-        case CommandKind::Raise:
-            TaskBringToTop(title);
+        case CommandKind::Raise: {
+            // The window a hide would take: visible, the exact letter case first.
+            const HWND hwnd = TaskView::chooseOnce(title, true);
+            if (hwnd == 0) status = failed(quoted(title) + " is hidden; unhide it first");
+            else if (!BringWindowToTop(hwnd)) status = failed(quoted(title) + " could not be brought to the top");
             break;
+        }
         default: break;
         }
     }

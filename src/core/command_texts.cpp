@@ -37,8 +37,10 @@ std::string UsageText() {
            "  --version          print the version and end\n"
            "  --                 what follows is a title, even when it starts with -\n"
            "\n"
-           "Exit status: 0 done, 1 a title not found or left alone, no display, or the display\n"
-           "lost, 2 a wrong command line.\n";
+           "Exit status: 0 done; 1 a title not found or left alone (already hidden, already\n"
+           "visible, hidden for --raise, Program Manager without --yes, for /autohide a title\n"
+           "of its list), the output not written, no display, or the display lost; 2 a wrong\n"
+           "command line.\n";
 }
 
 std::string WindowsUsageText() {
@@ -55,7 +57,8 @@ std::string WindowsUsageText() {
            "Wendrix.exe /?\t\tthis help\r\n"
            "\r\n"
            "The commands print to the console they are started from.\r\n"
-           "Exit status: 0 done, 1 a title not found or left alone, 2 a wrong command line.";
+           "Exit status: 0 done, 1 a title not found or left alone (already hidden,\r\n"
+           "already visible, hidden for /RAISE, an /AUTOHIDE title), 2 a wrong command line.";
 }
 
 }  // namespace wendrix

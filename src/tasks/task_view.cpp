@@ -151,6 +151,13 @@ LONG TaskView::showOnce(const std::string& title, bool hide) {
     return view.showFirstMatch(title, hide);
 }
 
+bool TaskView::offers(const std::string& title) {
+    if (!taken_) takeFromTop();
+    for (const Entry& e : windows_)
+        if (e.hwnd != 0 && matchOf(e.title, title) != Match::None) return true;
+    return false;
+}
+
 HWND TaskView::chooseOnce(const std::string& title, bool visible) {
     TaskView view;
     view.takeFromTop();

@@ -53,6 +53,9 @@ public:
     // (in the wanted state, the title in exact case), else one walk from it.
     static LONG showOnce(const std::string& title, bool hide);
 
+    // Whether a window of the view (either state) has the title as the lookup matches it.
+    bool offers(const std::string& title);
+
     // The window a hide (visible true) or an unhide would act on now, in one fresh walk,
     // without acting on it: 0 when no window of that state has the title.
     static HWND chooseOnce(const std::string& title, bool visible);

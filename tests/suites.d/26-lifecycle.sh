@@ -57,7 +57,7 @@ on_desktop() {
   grep -qx 'Lifecycle Probe' "$work/out" || fail "--list does not name the probe: $(cat "$work/out")"
   ! grep -qx 'Ketravo Wendrix' "$work/out" || fail "--list names the program itself"
   expect 0 --list --json
-  grep -Eq "\{\"title\": \"Lifecycle Probe\", \"visible\": true, \"pid\": [0-9]+, \"program\": \"[^\"]*/wendrix_x11_client\"\}" \
+  grep -Eq "\{\"title\":\"Lifecycle Probe\",\"visible\":true,\"pid\":[0-9]+,\"program\":\"[^\"]*/wendrix_x11_client\"\}" \
     "$work/out" || fail "--list --json: $(cat "$work/out")"
 
   expect 0 --hide "lifecycle probe"
@@ -66,6 +66,8 @@ on_desktop() {
   grep -qx 'Lifecycle Probe' "$work/out" || fail "--list --hidden does not name the hidden window"
   expect 0 --unhide "Lifecycle Probe"
   wait_until 50 mapped "$probe" || fail "--unhide did not show the window again"
+  expect 1 --unhide "Lifecycle Probe"  # already visible: left alone
+  grep -qx 'wendrix: The task "Lifecycle Probe" is already visible.' "$work/err" || fail "--unhide of a shown window: $(cat "$work/err")"
   expect 0 --raise "Lifecycle Probe"
   wait_until 50 sh -c "xprop -root _NET_ACTIVE_WINDOW | grep -qi \"$(printf '0x%x' "$probe")\"" ||
     fail "--raise did not make the window the active one"
@@ -202,6 +204,20 @@ bare 1 err '^wendrix: no display to open: DISPLAY is not set' --list
 bare 1 err '^wendrix: cannot open the X display ":239"' -display :239
 bare 1 err '^wendrix: cannot open the X display ":239"' --demo -display :239
 bare 2 err '^wendrix: unknown option --bogus \(wendrix --help lists the options\)$' --bogus
+# A word the program does not take ends it at once: no window opens for a script to wait on.
+bare 2 err '^wendrix: unknown argument Twin ' Twin
+bare 2 err '^wendrix: unknown argument foo ' -- foo
+bare 2 err '^wendrix: /autohide takes no title ' /autohide extra
+for target in /dev/full closed; do
+  got=0
+  if [ "$target" = closed ]; then
+    (cd "$work/bare" && env -u DISPLAY ./wendrix --demo --list >&- 2>"$work/err") || got=$?
+  else
+    (cd "$work/bare" && env -u DISPLAY ./wendrix --version >/dev/full 2>"$work/err") || got=$?
+  fi
+  [ "$got" = 1 ] && grep -q '^wendrix: cannot write to standard output: ' "$work/err" ||
+    fail "output to $target ended with $got: $(cat "$work/err")"
+done
 bare 0 out '^Calculator$' --demo --list
 grep -qx 'Notes (hidden)' < <(cd "$work/bare" && env -u DISPLAY ./wendrix --demo --list --hidden) ||
   fail "--demo --list --hidden does not list the pretend desktop's hidden window"

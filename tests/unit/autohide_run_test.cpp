@@ -38,10 +38,11 @@ protected:
         for (const auto& b : boxes()) out.push_back(b.text);
         return out;
     }
-    // The pass ran and ended, without ever creating a window of its own.
-    void expectEndedWithoutAWindow() {
+    // The pass ran and ended, without ever creating a window of its own: status 0 when every
+    // entry's window was hidden, 1 when a title was not found or left alone.
+    void expectEndedWithoutAWindow(int status = 0) {
         EXPECT_EQ(exitCalls, 1);
-        EXPECT_EQ(lastExitCode, 0);
+        EXPECT_EQ(lastExitCode, status);
         EXPECT_EQ(mainWindow(), nullptr);
         for (HWND h : desk->zOrder()) EXPECT_FALSE(desk->window(h)->own) << desk->window(h)->title;
     }
@@ -99,7 +100,7 @@ TEST_F(AutoHideRunTest, EntriesThatFindNoWindowAreToldAndThePassGoesOn) {
     EXPECT_EQ(calculatorVisibleAtBox, (std::vector<bool>{true, true, true}));
     EXPECT_FALSE(visible(notepad));
     EXPECT_FALSE(visible(calculator));
-    expectEndedWithoutAWindow();
+    expectEndedWithoutAWindow(1);
 }
 
 TEST_F(AutoHideRunTest, ProgramManagerIsAskedForFirst) {
@@ -117,7 +118,7 @@ TEST_F(AutoHideRunTest, ProgramManagerIsAskedForFirst) {
         EXPECT_EQ(boxes()[0].style, MB_YESNO | MB_ICONWARNING);
         EXPECT_EQ(visible(shell), !c.hidden);
         EXPECT_FALSE(visible(notepad)) << "the pass goes on after the question";
-        expectEndedWithoutAWindow();
+        expectEndedWithoutAWindow(c.hidden ? 0 : 1);
     }
 }
 
@@ -171,7 +172,7 @@ TEST_F(AutoHideRunTest, AFailedReadIsReportedAndCountsAsNoEntry) {
     EXPECT_NE(boxes()[0].text.find("Procedure: IniPrivateReadStr"), std::string::npos);
     EXPECT_FALSE(visible(notepad));
     EXPECT_TRUE(visible(calculator));
-    expectEndedWithoutAWindow();
+    expectEndedWithoutAWindow(1);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // desktop with what they print and their exit statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/app.h"
 #include "core/command_line.h"
@@ -31,7 +34,12 @@ TEST(CommandLine, LinuxOptions) {
     } cases[] = {
         {{}, CommandKind::Window, {}, ""},
         {{"/autohide"}, CommandKind::Window, {}, "/autohide"},
-        {{"/AUTOHIDE", "extra"}, CommandKind::Window, {}, "/AUTOHIDE extra"},
+        {{"/AUTOHIDE"}, CommandKind::Window, {}, "/AUTOHIDE"},
+        // A word the program does not take is a mistake, never the main window.
+        {{"/AUTOHIDE", "extra"}, CommandKind::UsageError, {}, ""},
+        {{"Twin"}, CommandKind::UsageError, {}, ""},
+        {{"--", "foo"}, CommandKind::UsageError, {}, ""},
+        {{"--demo", "x"}, CommandKind::UsageError, {}, ""},
         {{"--help"}, CommandKind::Help, {}, ""},
         {{"-h"}, CommandKind::Help, {}, ""},
         {{"--list", "--help"}, CommandKind::Help, {}, ""},
@@ -80,7 +88,10 @@ TEST(CommandLine, WindowsSwitches) {
     } cases[] = {
         {{}, CommandKind::Window, {}},
         {{"/AUTOHIDE"}, CommandKind::Window, {}},
-        {{"hello", "/LIST"}, CommandKind::Window, {}},
+        {{"/autohide"}, CommandKind::Window, {}},
+        {{"/AUTOHIDE", "extra"}, CommandKind::UsageError, {}},
+        {{"hello", "/LIST"}, CommandKind::UsageError, {}},
+        {{"Twin"}, CommandKind::UsageError, {}},
         {{"/?"}, CommandKind::Help, {}},
         {{"/list"}, CommandKind::List, {}},
         {{"/List", "/hidden", "/JSON"}, CommandKind::List, {}},
@@ -102,6 +113,7 @@ TEST(CommandLine, WindowsSwitches) {
         EXPECT_EQ(got.titles, c.titles);
     }
     EXPECT_TRUE(ParseWindowsCommandLine({"/LIST", "/hidden"}).hidden);
+    EXPECT_EQ(ParseWindowsCommandLine({"/autohide"}).rest, "/autohide");
     EXPECT_TRUE(ParseWindowsCommandLine({"/HIDE", "/YES", "x"}).yes);
 }
 
@@ -112,7 +124,6 @@ TEST(CommandLine, TextsNameEveryOption) {
     for (const char* option : {"/LIST", "/HIDDEN", "/JSON", "/HIDE", "/YES", "/UNHIDE", "/RAISE", "/AUTOHIDE", "/?"})
         EXPECT_NE(WindowsUsageText().find(option), std::string::npos) << option;
     EXPECT_EQ(VersionText(), "wendrix 1.30.0");
-    EXPECT_EQ(JsonString("a\"b\\c\nd\x01\xC3\xA4"), "\"a\\\"b\\\\c\\nd\\u0001\xC3\xA4\"");
     EXPECT_EQ(ListLine("two\nlines\ttab"), "two lines tab");
 }
 
@@ -148,36 +159,83 @@ TEST_F(TaskCommandTest, JsonNamesTheProcessAndTheProgramOfEachWindow) {
     EXPECT_EQ(run({"--list", "--json"}), 0);
     EXPECT_EQ(console.outText,
               "[\n"
-              "  {\"title\": \"Notes \\\"today\\\"\", \"visible\": true, \"pid\": " + std::to_string(editor) +
-                  ", \"program\": \"/usr/bin/gedit\"},\n"
-              "  {\"title\": \"Orphan\", \"visible\": true, \"pid\": null, \"program\": null}\n"
+              "  {\"title\":\"Notes \\\"today\\\"\",\"visible\":true,\"pid\":" + std::to_string(editor) +
+                  ",\"program\":\"/usr/bin/gedit\"},\n"
+              "  {\"title\":\"Orphan\",\"visible\":true,\"pid\":null,\"program\":null}\n"
               "]\n");
     EXPECT_EQ(run({"--list", "--hidden", "--json"}), 0);
     EXPECT_EQ(console.outText, "[]\n");
 }
 
-TEST_F(TaskCommandTest, HideAndUnhideUseTheMainWindowsRulesAndSayWhatFailed) {
-    const HWND report = desk->addWindow("Report");
-    const HWND shout = desk->addWindow("REPORT");
-    const HWND mail = desk->addWindow("Mail");
-    EXPECT_EQ(run({"--hide", "REPORT", "Mail"}), 0);
-    EXPECT_EQ(console.errText, "");
-    EXPECT_FALSE(desk->IsWindowVisible(shout));  // the exact letter case first
-    EXPECT_TRUE(desk->IsWindowVisible(report));
-    EXPECT_FALSE(desk->IsWindowVisible(mail));
+// Invalid UTF-8 (X11 titles are bytes) and a lone surrogate half (a Windows title, kept as
+// WTF-8) come out of --json as U+FFFD, so that every JSON reader takes the list.
+TEST_F(TaskCommandTest, JsonIsAlwaysValidUtf8) {
+    desk->addWindow("bad\xff\xfe");
+    desk->addWindow("Sur\xED\xA0\x80" "B");
+    desk->addWindow("tab\there \xC3\xA4");
+    EXPECT_EQ(run({"--list", "--json"}), 0);
+    const nlohmann::json list = nlohmann::json::parse(console.outText);  // throws on invalid UTF-8
+    std::vector<std::string> titles;
+    for (const auto& task : list) titles.push_back(task["title"]);
+    EXPECT_EQ(titles, (std::vector<std::string>{"bad\xEF\xBF\xBD\xEF\xBF\xBD", "Sur\xEF\xBF\xBD" "B",
+                                                 "tab\there \xC3\xA4"}));
+}
 
-    EXPECT_EQ(run({"--hide", "Missing", "Report"}), 1);
-    EXPECT_EQ(console.errText, "wendrix: no window is titled \"Missing\"\n");
-    EXPECT_FALSE(desk->IsWindowVisible(report));  // the other titles are still handled
-
-    EXPECT_EQ(run({"--hide", "Mail"}), 1);
-    EXPECT_EQ(console.errText, "wendrix: The task \"Mail\" could not be found or is already hidden.\n");
-
-    EXPECT_EQ(run({"--unhide", "Mail", "Missing"}), 1);
-    EXPECT_TRUE(desk->IsWindowVisible(mail));
-    EXPECT_EQ(console.errText, "wendrix: no window is titled \"Missing\"\n");
-    EXPECT_EQ(run({"--unhide", "Mail"}), 0);  // already visible: said, and no failure
-    EXPECT_EQ(console.errText, "wendrix: The task \"Mail\" is already visible.\n");
+// Choosing, acting and the exit status, on one desktop: "Report" below "REPORT", a hidden
+// "Notes", a title with a tab, and hidden windows that the hidden view does not offer.
+TEST_F(TaskCommandTest, EachCommandChoosesActsAndEndsWithItsStatus) {
+    const struct Case {
+        Args args;
+        int status;
+        std::string err;
+        std::vector<std::string> hiddenAfter;  // besides the ones not offered
+        std::string topAfter;
+    } cases[] = {
+        {{"--hide", "REPORT"}, 0, "", {"Notes", "REPORT"}, "tab\there"},
+        {{"--hide", "report"}, 0, "", {"Notes", "REPORT"}, "tab\there"},  // the upper one
+        {{"--hide", "Report", "Mail"}, 0, "", {"Mail", "Notes", "Report"}, "tab\there"},
+        {{"--hide", "Missing", "Report"}, 1, "wendrix: no window is titled \"Missing\"\n", {"Notes", "Report"}, "tab\there"},
+        {{"--hide", "Notes"}, 1, "wendrix: The task \"Notes\" could not be found or is already hidden.\n", {"Notes"}, "tab\there"},
+        {{"--hide", "tab here"}, 0, "", {"Notes", "tab\there"}, "tab\there"},  // the title as listed
+        {{"--unhide", "Notes"}, 0, "", {}, "tab\there"},
+        {{"--unhide", "notes"}, 0, "", {}, "tab\there"},
+        {{"--unhide", "Mail"}, 1, "wendrix: The task \"Mail\" is already visible.\n", {"Notes"}, "tab\there"},
+        {{"--unhide", "Default IME"}, 1, "wendrix: no window is titled \"Default IME\"\n", {"Notes"}, "tab\there"},
+        {{"--unhide", "Owned Dialog"}, 1, "wendrix: no window is titled \"Owned Dialog\"\n", {"Notes"}, "tab\there"},
+        {{"--hide", "Owned Dialog"}, 1, "wendrix: no window is titled \"Owned Dialog\"\n", {"Notes"}, "tab\there"},
+        {{"--raise", "Report"}, 0, "", {"Notes"}, "Report"},  // not "REPORT", which is above it
+        {{"--raise", "report"}, 0, "", {"Notes"}, "REPORT"},
+        {{"--raise", "tab here"}, 0, "", {"Notes"}, "tab\there"},
+        {{"--raise", "Notes"}, 1, "wendrix: \"Notes\" is hidden; unhide it first\n", {"Notes"}, "tab\there"},
+        {{"--raise", "Nowhere"}, 1, "wendrix: no window is titled \"Nowhere\"\n", {"Notes"}, "tab\there"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += "[" + a + "]";
+        SCOPED_TRACE(shown);
+        desk = std::make_shared<SimDesktop>();
+        setWindowSystem(desk);
+        const HWND owner = desk->addWindow("Owner");
+        const HWND ime = desk->addWindow("Default IME", false);
+        desk->window(ime)->style = WS_POPUP | WS_DISABLED;
+        desk->window(desk->addWindow("Owned Dialog", false))->owner = owner;
+        desk->addWindow("Mail");
+        desk->addWindow("Notes", false);
+        desk->addWindow("Report");
+        desk->addWindow("REPORT");
+        desk->addWindow("tab\there");
+        EXPECT_EQ(run(c.args), c.status);
+        EXPECT_EQ(console.errText, c.err);
+        std::vector<std::string> hidden;
+        for (const HWND h : desk->zOrder()) {
+            const SimDesktop::Window& w = *desk->window(h);
+            if (!w.visible && w.title != "Default IME" && w.title != "Owned Dialog") hidden.push_back(w.title);
+        }
+        std::sort(hidden.begin(), hidden.end());
+        EXPECT_EQ(hidden, c.hiddenAfter);
+        EXPECT_EQ(desk->window(desk->topWindow())->title, c.topAfter);
+        EXPECT_FALSE(desk->IsWindowVisible(ime));
+    }
 }
 
 TEST_F(TaskCommandTest, ProgramManagerIsHiddenOnlyWithYes) {
@@ -189,15 +247,6 @@ TEST_F(TaskCommandTest, ProgramManagerIsHiddenOnlyWithYes) {
     EXPECT_EQ(run({"--hide", "--yes", "Program Manager"}), 0);
     EXPECT_FALSE(desk->IsWindowVisible(shell));
     EXPECT_EQ(console.errText, "");
-}
-
-TEST_F(TaskCommandTest, RaiseBringsTheWindowToTheTop) {
-    const HWND below = desk->addWindow("Below");
-    desk->addWindow("Above");
-    EXPECT_EQ(run({"--raise", "below"}), 0);
-    EXPECT_EQ(desk->GetWindow(0, GW_HWNDFIRST), below);
-    EXPECT_EQ(run({"--raise", "Nowhere"}), 1);
-    EXPECT_EQ(console.errText, "wendrix: no window is titled \"Nowhere\"\n");
 }
 
 TEST_F(TaskCommandTest, AFailureOfTheWindowSystemIsSaidAndEndsWithStatusOne) {

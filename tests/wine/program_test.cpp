@@ -171,7 +171,7 @@ TEST_F(ProgramTest, TheCommandsListHideUnhideAndRaiseWithTheirExitCodes) {
 
     r = runCommand(exe, "/list /json");
     EXPECT_EQ(r.exitCode, 0u);
-    EXPECT_NE(r.output.find("{\"title\": \"" + task + "\", \"visible\": true, \"pid\": " +
+    EXPECT_NE(r.output.find("{\"title\":\"" + task + "\",\"visible\":true,\"pid\":" +
                             std::to_string(GetCurrentProcessId())),
               std::string::npos) << r.output;
 

@@ -15,7 +15,9 @@ namespace wendrix {
 // key, an empty value and the text "NOT USED" (case-sensitive) all mean "no entry".
 // The titles are looked up in one view of the desktop, taken at the first title and kept
 // true by the pass's own hides: one walk for the whole pass, not one for each title.
-void AutoHideRun() {
+void AutoHideRun() { AutoHidePass(); }
+
+bool AutoHidePass() {
     // All keys first, so that the view knows the titles it will be asked for; a failed read
     // is reported when its key's turn comes, as if it had been read then.
     std::vector<IniRead> entries;
@@ -27,15 +29,18 @@ void AutoHideRun() {
     }
     TaskView view;
     view.expect(titles);
+    bool allHidden = true;
     for (const IniRead& entry : entries) {
         if (entry.failed) {
             view.aboutToWait();
             IniReportFailedRead(entry);
+            allHidden = false;
             continue;
         }
         if (entry.value == "NOT USED" || entry.value.empty()) continue;
-        TaskHideUnhide(entry.value, kTrue, kTrue, &view);
+        if (HideOrUnhideTask(entry.value, true, true, &view) != TaskOutcome::Done) allHidden = false;
     }
+    return allHidden;
 }
 
 }  // namespace wendrix
