@@ -4,6 +4,7 @@
 // was started from (or to where its output was sent), and to nothing when there is none;
 // /? shows the usage in a message box.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/profile/profile_api.h"
 #include "platform/win32/win32_app_info.h"
 #include "platform/win32/win32_desktop.h"
+#include "platform/win32/win32_text.h"
 #include "platform/win32/win32_toolkit.h"
 #include "platform/winsys/window_system.h"
 
@@ -74,13 +76,24 @@ private:
     HANDLE err_ = nullptr;
 };
 
+// The arguments after the program's name, read from the wide command line as UTF-8: a title
+// in any script. (__argv holds what the ANSI code page can say: "Caf\351", "????".)
+std::vector<std::string> wideArguments() {
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) return arguments;
+    for (int i = 1; i < count; ++i) arguments.push_back(wendrix::win32::utf8(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     // commandLine is the text after the program's own path.
     wendrix::win32::loadAppInfo(wendrix::App(), commandLine ? commandLine : "");
-    const wendrix::Command command =
-        wendrix::ParseWindowsCommandLine(std::vector<std::string>(__argv + 1, __argv + __argc));
+    const wendrix::Command command = wendrix::ParseWindowsCommandLine(wideArguments());
     if (command.kind == wendrix::CommandKind::Help) {
         MessageBoxA(nullptr, wendrix::WindowsUsageText().c_str(), wendrix::App().title.c_str(),
                     MB_OK | MB_ICONINFORMATION);
@@ -97,6 +110,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         wendrix::setProfileApi(wendrix::nativeProfileApi());
         return wendrix::RunTaskCommand(command, console);
     }
+    wendrix::App().commandLine = command.rest;  // empty (the main window) or /AUTOHIDE
     wendrix::setWindowSystem(wendrix::makeWin32Desktop());
     wendrix::setToolkit(wendrix::makeWin32Toolkit());
     wendrix::setProfileApi(wendrix::nativeProfileApi());
