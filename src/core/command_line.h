@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/winsys/win_types.h"
+
 namespace wendrix {
 
 enum class CommandKind {
@@ -25,6 +27,11 @@ enum class CommandKind {
     UsageError,  // `error` says what is wrong
 };
 
+// How --match compares a title with a window's: Rule is the main window's lookup (letter
+// case ignored, the exact case first, a title as listed too); Substring a part of the title
+// and Regex an ECMAScript regular expression found in it, both ignoring letter case.
+enum class TitleMatch { Rule, Exact, NoCase, Substring, Regex };
+
 struct Command {
     CommandKind kind = CommandKind::Window;
     bool hidden = false;  // --list --hidden: the hidden tasks, as the main window's hidden view
@@ -33,6 +40,16 @@ struct Command {
     bool demo = false;    // the built-in pretend desktop (Linux)
     bool verbose = false; // say which desktop backend was chosen, and why (Linux)
     std::vector<std::string> titles;
+    // What scripts choose windows by, besides titles. Given any of them (or --all, or a
+    // --match), a command acts on the windows chosen (tasks/task_walk.h's views) directly.
+    bool longList = false;              // --list --long: aligned columns
+    std::vector<std::string> ids;       // --id: the desktop's ids (WindowSystem::WindowId)
+    std::vector<std::string> classes;   // --class
+    std::vector<DWORD> pids;            // --pid
+    TitleMatch match = TitleMatch::Rule;
+    bool matchGiven = false;
+    bool all = false;                   // --all: every window chosen, not the first
+    int waitSeconds = 0;                // --wait: how long to wait for a title to appear
     std::string display;  // -display NAME (Linux); empty: $DISPLAY
     std::string rest;     // "/autohide" in the letter case given, or empty: start-up reads it
     std::string error;
@@ -49,6 +66,10 @@ Command ParseCommandLine(const std::vector<std::string>& args);
 // in any letter case. An empty command line is the main window's, /AUTOHIDE alone the
 // AutoHide pass's (in `rest`); anything else that is no command is a usage error.
 Command ParseWindowsCommandLine(const std::vector<std::string>& args);
+
+// Whether the command chooses its windows by the options scripts use (ids, classes, pids,
+// --match, --all) rather than by the main window's lookup of each title.
+bool ChoosesBySelectors(const Command& command);
 
 std::string UsageText();         // wendrix --help
 std::string WindowsUsageText();  // Wendrix.exe /?

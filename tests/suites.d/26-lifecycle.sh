@@ -57,8 +57,23 @@ on_desktop() {
   grep -qx 'Lifecycle Probe' "$work/out" || fail "--list does not name the probe: $(cat "$work/out")"
   ! grep -qx 'Ketravo Wendrix' "$work/out" || fail "--list names the program itself"
   expect 0 --list --json
-  grep -Eq "\{\"title\":\"Lifecycle Probe\",\"visible\":true,\"pid\":[0-9]+,\"program\":\"[^\"]*/wendrix_x11_client\"\}" \
+  grep -Eq "\{\"title\":\"Lifecycle Probe\",\"visible\":true,\"pid\":[0-9]+,\"program\":\"[^\"]*/wendrix_x11_client\"[,}]" \
     "$work/out" || fail "--list --json: $(cat "$work/out")"
+  # What scripts choose windows by: the id and the class --json tells.
+  local probe_id; probe_id=$(printf '0x%x' "$probe")
+  grep -q "\"title\":\"Lifecycle Probe\".*\"id\":\"$probe_id\",\"class\":\"WendrixX11Client\"" "$work/out" ||
+    fail "--list --json tells no id or class: $(cat "$work/out")"
+  expect 0 --list --long
+  grep -Eq "^$probe_id +visible .*WendrixX11Client +Lifecycle Probe$" "$work/out" || fail "--list --long: $(cat "$work/out")"
+  expect 0 --hide --id "$probe_id"
+  wait_until 50 unmapped "$probe" || fail "--hide --id left the window on the screen"
+  expect 0 --unhide --class wendrix_x11_client --all
+  wait_until 50 mapped "$probe" || fail "--unhide --class --all did not show the window again"
+  # --wait: a window that opens 3 s after the command is hidden as it comes.
+  (sleep 3; exec "$client" --title "Late Window" >"$work/late.out") &
+  expect 0 --hide --wait 10 "Late Window"
+  local late; late=$(awk '{print $2; exit}' "$work/late.out")
+  wait_until 50 unmapped "$late" || fail "--hide --wait did not hide the window that came late"
 
   expect 0 --hide "lifecycle probe"
   wait_until 50 unmapped "$probe" || fail "--hide left the window on the screen"
@@ -92,7 +107,7 @@ on_desktop() {
   "$work/cli/wendrix" --list >/dev/full 2>"$work/err" || got=$?
   [ "$got" = 1 ] && grep -q '^wendrix: cannot write to standard output: ' "$work/err" ||
     fail "--list to a full disk ended with $got: $(cat "$work/err")"
-  echo "  --list, --json, --hidden, --hide [--yes], --unhide, --raise: statuses 0, 1 and 2 as documented"
+  echo "  --list, --json, --long, --hidden, --hide [--yes], --unhide, --raise, --id, --class, --wait: statuses 0, 1 and 2 as documented"
 
   # The AutoHide pass ends at once after its last hide: that hide reaches the server too.
   expect 0 --unhide "Program Manager"

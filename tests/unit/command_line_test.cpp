@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,27 @@ TEST(CommandLine, LinuxOptions) {
         {{"--unhide", "--yes", "x"}, CommandKind::UsageError, {}, ""},
         {{"-display"}, CommandKind::UsageError, {}, ""},
         {{"--bogus", "--help"}, CommandKind::UsageError, {}, ""},
+        // The options scripts choose windows by.
+        {{"--hide", "--class", "chat"}, CommandKind::Hide, {}, ""},
+        {{"--hide", "--id=0x1a00003", "--pid", "42"}, CommandKind::Hide, {}, ""},
+        {{"--unhide", "--all"}, CommandKind::Unhide, {}, ""},
+        {{"--hide", "--all", "--match", "substring", "chat"}, CommandKind::Hide, {"chat"}, ""},
+        {{"--hide", "--wait", "10", "Mail"}, CommandKind::Hide, {"Mail"}, ""},
+        {{"--raise", "--id", "7"}, CommandKind::Raise, {}, ""},
+        {{"--list", "--long"}, CommandKind::List, {}, ""},
+        {{"--hide", "--all"}, CommandKind::UsageError, {}, ""},
+        {{"--list", "--long", "--json"}, CommandKind::UsageError, {}, ""},
+        {{"--list", "--class", "x"}, CommandKind::UsageError, {}, ""},
+        {{"--hide", "--pid", "abc", "x"}, CommandKind::UsageError, {}, ""},
+        {{"--hide", "--pid", "0", "x"}, CommandKind::UsageError, {}, ""},
+        {{"--hide", "--wait", "-1", "x"}, CommandKind::UsageError, {}, ""},
+        {{"--hide", "--match", "fuzzy", "x"}, CommandKind::UsageError, {}, ""},
+        {{"--hide", "--match", "regex", "(unclosed"}, CommandKind::UsageError, {}, ""},
+        {{"--raise", "--all", "x"}, CommandKind::UsageError, {}, ""},
+        {{"--raise", "--class", "x", "a", "b"}, CommandKind::UsageError, {}, ""},
+        {{"--hide", "--id"}, CommandKind::UsageError, {}, ""},
+        {{"--hide", "--ID", "7"}, CommandKind::UsageError, {}, ""},
+        {{"--hide", "--all=1", "x"}, CommandKind::UsageError, {}, ""},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -78,6 +100,15 @@ TEST(CommandLine, LinuxOptions) {
     EXPECT_TRUE(ParseCommandLine({"--verbose", "--list"}).verbose);
     const Command list = ParseCommandLine({"--list", "--hidden", "--json"});
     EXPECT_TRUE(list.hidden && list.json);
+    const Command chosen = ParseCommandLine(
+        {"--hide", "--id", "a", "--id=b", "--class", "chat", "--pid", "42", "--match", "regex", "^x", "--all", "--wait=3"});
+    EXPECT_EQ(chosen.ids, (Args{"a", "b"}));
+    EXPECT_EQ(chosen.classes, (Args{"chat"}));
+    EXPECT_EQ(chosen.pids, (std::vector<DWORD>{42}));
+    EXPECT_EQ(chosen.match, TitleMatch::Regex);
+    EXPECT_TRUE(chosen.all && ChoosesBySelectors(chosen));
+    EXPECT_EQ(chosen.waitSeconds, 3);
+    EXPECT_FALSE(ChoosesBySelectors(ParseCommandLine({"--hide", "--wait", "3", "x"})));
 }
 
 TEST(CommandLine, WindowsSwitches) {
@@ -103,6 +134,15 @@ TEST(CommandLine, WindowsSwitches) {
         {{"/RAISE", "Mail"}, CommandKind::Raise, {"Mail"}},
         {{"/RAISE"}, CommandKind::UsageError, {}},
         {{"/HIDE", "x", "/?"}, CommandKind::Help, {}},
+        {{"/HIDE", "/CLASS", "chat", "/ALL"}, CommandKind::Hide, {}},
+        {{"/unhide", "/all"}, CommandKind::Unhide, {}},
+        {{"/HIDE", "/Wait", "10", "Mail"}, CommandKind::Hide, {"Mail"}},
+        {{"/RAISE", "/ID", "123"}, CommandKind::Raise, {}},
+        {{"/HIDE", "/MATCH", "regex", "^Mail"}, CommandKind::Hide, {"^Mail"}},
+        {{"/LIST", "/LONG"}, CommandKind::List, {}},
+        {{"/LIST", "/LONG", "/JSON"}, CommandKind::UsageError, {}},
+        {{"/HIDE", "/PID", "x", "Mail"}, CommandKind::UsageError, {}},
+        {{"/HIDE", "/ALL"}, CommandKind::UsageError, {}},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -114,14 +154,21 @@ TEST(CommandLine, WindowsSwitches) {
     }
     EXPECT_TRUE(ParseWindowsCommandLine({"/LIST", "/hidden"}).hidden);
     EXPECT_EQ(ParseWindowsCommandLine({"/autohide"}).rest, "/autohide");
+    const Command chosen = ParseWindowsCommandLine({"/hide", "/id", "0x42", "/PID", "7", "/wait", "5", "Mail"});
+    EXPECT_EQ(chosen.ids, (Args{"0x42"}));
+    EXPECT_EQ(chosen.pids, (std::vector<DWORD>{7}));
+    EXPECT_EQ(chosen.waitSeconds, 5);
+    EXPECT_EQ(chosen.titles, (Args{"Mail"}));
     EXPECT_TRUE(ParseWindowsCommandLine({"/HIDE", "/YES", "x"}).yes);
 }
 
 TEST(CommandLine, TextsNameEveryOption) {
     for (const char* option : {"--list", "--hidden", "--json", "--hide", "--yes", "--unhide", "--raise",
-                               "-display", "--demo", "--verbose", "--help", "-h", "--version", "/autohide", "Exit status"})
+                               "-display", "--demo", "--verbose", "--help", "-h", "--version", "/autohide", "Exit status",
+                               "--long", "--id", "--class", "--pid", "--match", "--all", "--wait"})
         EXPECT_NE(UsageText().find(option), std::string::npos) << option;
-    for (const char* option : {"/LIST", "/HIDDEN", "/JSON", "/HIDE", "/YES", "/UNHIDE", "/RAISE", "/AUTOHIDE", "/?"})
+    for (const char* option : {"/LIST", "/HIDDEN", "/JSON", "/HIDE", "/YES", "/UNHIDE", "/RAISE", "/AUTOHIDE", "/?",
+                               "/LONG", "/ID", "/CLASS", "/PID", "/MATCH", "/ALL", "/WAIT"})
         EXPECT_NE(WindowsUsageText().find(option), std::string::npos) << option;
     EXPECT_EQ(VersionText(), "wendrix 1.30.0");
     EXPECT_EQ(ListLine("two\nlines\ttab"), "two lines tab");
@@ -152,19 +199,33 @@ TEST_F(TaskCommandTest, ListIsTheMainWindowsListInItsOrder) {
     EXPECT_EQ(desk->window(desk->FindWindowA(nullptr, "Hidden Tool"))->visible, false);
 }
 
-TEST_F(TaskCommandTest, JsonNamesTheProcessAndTheProgramOfEachWindow) {
+TEST_F(TaskCommandTest, JsonAndTheLongListTellWhatTheDesktopTells) {
     const DWORD editor = desk->addProcess("/usr/bin/gedit");
-    desk->addWindow("Notes \"today\"", true, "gedit", editor);
-    desk->addWindow("Orphan", true, "x", 0);
+    const HWND notes = desk->addWindow("Notes \"today\"", true, "gedit", editor);
+    desk->window(notes)->desktop = 2;
+    desk->window(notes)->machine = "remote.example";
+    desk->window(notes)->rect = RECT{10, 20, 110, 70};
+    desk->addWindow("Orphan", true, "", 0);
     EXPECT_EQ(run({"--list", "--json"}), 0);
     EXPECT_EQ(console.outText,
               "[\n"
               "  {\"title\":\"Notes \\\"today\\\"\",\"visible\":true,\"pid\":" + std::to_string(editor) +
-                  ",\"program\":\"/usr/bin/gedit\"},\n"
-              "  {\"title\":\"Orphan\",\"visible\":true,\"pid\":null,\"program\":null}\n"
+                  ",\"program\":\"/usr/bin/gedit\",\"id\":\"" + std::to_string(notes) +
+                  "\",\"class\":\"gedit\",\"desktop\":2,\"x\":10,\"y\":20,\"width\":100,\"height\":50,"
+                  "\"machine\":\"remote.example\"},\n"
+              "  {\"title\":\"Orphan\",\"visible\":true,\"pid\":null,\"program\":null,\"id\":\"" +
+                  std::to_string(notes + 1) +
+                  "\",\"class\":null,\"desktop\":null,\"x\":100,\"y\":100,\"width\":300,\"height\":200,"
+                  "\"machine\":null}\n"
               "]\n");
     EXPECT_EQ(run({"--list", "--hidden", "--json"}), 0);
     EXPECT_EQ(console.outText, "[]\n");
+
+    EXPECT_EQ(run({"--list", "--long"}), 0);
+    EXPECT_EQ(console.outText,
+              "ID   STATE    PID  DESKTOP  X    Y    WIDTH  HEIGHT  CLASS  TITLE\n"
+              "256  visible  " + std::to_string(editor) + "  2        10   20   100    50      gedit  Notes \"today\"\n"
+              "257  visible  -    -        100  100  300    200     -      Orphan\n");
 }
 
 // Invalid UTF-8 (X11 titles are bytes) and a lone surrogate half (a Windows title, kept as
@@ -236,6 +297,92 @@ TEST_F(TaskCommandTest, EachCommandChoosesActsAndEndsWithItsStatus) {
         EXPECT_EQ(desk->window(desk->topWindow())->title, c.topAfter);
         EXPECT_FALSE(desk->IsWindowVisible(ime));
     }
+}
+
+// The options scripts choose windows by, on one desktop: two chat windows of one process
+// (Bob's above Alice's), an editor and its hidden notes of another, "Report" below "REPORT".
+// "{Editor}" in an argument stands for the editor's id.
+TEST_F(TaskCommandTest, ScriptsChooseByIdClassProcessAndMatch) {
+    const struct Case {
+        Args args;
+        int status;
+        std::string err;
+        std::vector<std::string> hiddenAfter;
+        std::string topAfter = "REPORT";
+    } cases[] = {
+        {{"--hide", "--class", "chat"}, 0, "", {"Chat - Bob", "Notes"}},
+        {{"--hide", "--class=CHAT", "--all"}, 0, "", {"Chat - Alice", "Chat - Bob", "Notes"}},
+        {{"--hide", "--pid", "{pid:gedit}", "--all"}, 0, "", {"Editor", "Notes"}},
+        {{"--hide", "--match", "substring", "chat", "--all"}, 0, "", {"Chat - Alice", "Chat - Bob", "Notes"}},
+        {{"--hide", "--match", "regex", "^chat - (alice|carol)$", "--all"}, 0, "", {"Chat - Alice", "Notes"}},
+        {{"--hide", "--match", "exact", "report"}, 1, "wendrix: no window is titled \"report\"\n", {"Notes"}},
+        {{"--hide", "--match", "nocase", "report"}, 0, "", {"Notes", "REPORT"}},
+        {{"--hide", "--all", "Report"}, 0, "", {"Notes", "REPORT", "Report"}},
+        // Without --all each repeated title takes one more window; with it, none is left.
+        {{"--hide", "--all", "Report", "Report"}, 1, "wendrix: The task \"Report\" is already hidden.\n",
+         {"Notes", "REPORT", "Report"}},
+        {{"--hide", "--match", "nocase", "Report", "Report"}, 0, "", {"Notes", "REPORT", "Report"}},
+        {{"--hide", "--id", "{Editor}"}, 0, "", {"Editor", "Notes"}},
+        {{"--hide", "--id", "99999"}, 1, "wendrix: no window has the id 99999\n", {"Notes"}},
+        {{"--hide", "--id", "{Editor:hex}"}, 0, "", {"Editor", "Notes"}},  // the number in hex
+        {{"--hide", "--class", "gedit", "Notes"}, 1, "wendrix: The task \"Notes\" is already hidden.\n", {"Notes"}},
+        {{"--hide", "--class", "chat", "--all", "Program Manager"}, 1, "wendrix: no window is titled \"Program Manager\"\n", {"Notes"}},
+        {{"--unhide", "--all"}, 0, "", {}},
+        {{"--unhide", "--class", "gedit"}, 0, "", {}},
+        {{"--unhide", "--class", "chat"}, 1, "wendrix: The task the windows chosen is already visible.\n", {"Notes"}},
+        {{"--raise", "--class", "gedit"}, 0, "", {"Notes"}, "Editor"},
+        {{"--raise", "--id", "{Editor}"}, 0, "", {"Notes"}, "Editor"},
+    };
+    for (const Case& c : cases) {
+        desk = std::make_shared<SimDesktop>();
+        setWindowSystem(desk);
+        const DWORD chat = desk->addProcess("/usr/bin/chat"), gedit = desk->addProcess("/usr/bin/gedit");
+        desk->addWindow("Notes", false, "gedit", gedit);
+        const HWND editor = desk->addWindow("Editor", true, "gedit", gedit);
+        desk->addWindow("Chat - Alice", true, "chat", chat);
+        desk->addWindow("Chat - Bob", true, "chat", chat);
+        desk->addWindow("Report");
+        desk->addWindow("REPORT");
+        Args args = c.args;
+        for (std::string& a : args) {
+            if (a == "{Editor}") a = std::to_string(editor);
+            if (a == "{Editor:hex}") {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(editor));
+                a = hex;
+            }
+            if (a == "{pid:gedit}") a = std::to_string(gedit);
+        }
+        std::string shown;
+        for (const auto& a : args) shown += "[" + a + "]";
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(run(args), c.status);
+        EXPECT_EQ(console.errText, c.err);
+        std::vector<std::string> hidden;
+        for (const HWND h : desk->zOrder())
+            if (!desk->window(h)->visible) hidden.push_back(desk->window(h)->title);
+        std::sort(hidden.begin(), hidden.end());
+        EXPECT_EQ(hidden, c.hiddenAfter);
+        EXPECT_EQ(desk->window(desk->topWindow())->title, c.topAfter);
+    }
+}
+
+// --wait looks again until the title comes (here: a window that opens while it waits).
+TEST_F(TaskCommandTest, WaitActsOnAWindowThatAppearsMeanwhile) {
+    int walks = 0;
+    HWND later = 0;
+    desk->addWindow("Already");
+    desk->onWalk = [&](HWND) {
+        if (++walks == 5 && later == 0) later = desk->addWindow("Later");
+    };
+    EXPECT_EQ(run({"--hide", "--wait", "10", "Later", "Already"}), 0);
+    EXPECT_EQ(console.errText, "");
+    ASSERT_NE(later, 0u);
+    EXPECT_FALSE(desk->IsWindowVisible(later));
+    EXPECT_FALSE(desk->IsWindowVisible(desk->FindWindowA(nullptr, "Already")));
+    desk->onWalk = nullptr;
+    EXPECT_EQ(run({"--unhide", "--wait", "0", "Never"}), 1);
+    EXPECT_EQ(console.errText, "wendrix: no window is titled \"Never\"\n");
 }
 
 TEST_F(TaskCommandTest, ProgramManagerIsHiddenOnlyWithYes) {

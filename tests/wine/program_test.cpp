@@ -200,7 +200,7 @@ TEST_F(ProgramTest, TheCommandsListHideUnhideAndRaiseWithTheirExitCodes) {
     EXPECT_FALSE(desktop.IsWindowVisible(window));  // the title that was found is handled
     r = runCommand(exe, "/LIST extra");
     EXPECT_EQ(r.exitCode, 2u);
-    EXPECT_NE(r.output.find("/LIST takes /HIDDEN and /JSON only"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("/LIST takes /HIDDEN, /JSON and /LONG only"), std::string::npos) << r.output;
     r = runCommand(exe, "Twin");  // a stray word opens no window
     EXPECT_EQ(r.exitCode, 2u);
     EXPECT_NE(r.output.find("unknown argument Twin"), std::string::npos) << r.output;

@@ -160,6 +160,20 @@ bool SimDesktop::CanBeTask(HWND hwnd) {
     return w ? w->canBeTask : true;
 }
 
+std::vector<std::string> SimDesktop::WindowClass(HWND hwnd) {
+    const Window* w = window(hwnd);
+    if (!w || w->className.empty()) return {};
+    return {w->className};
+}
+std::optional<int> SimDesktop::WindowDesktop(HWND hwnd) {
+    const Window* w = window(hwnd);
+    return w ? w->desktop : std::nullopt;
+}
+std::optional<std::string> SimDesktop::WindowMachine(HWND hwnd) {
+    const Window* w = window(hwnd);
+    return w ? w->machine : std::nullopt;
+}
+
 BOOL SimDesktop::BringWindowToTop(HWND hwnd) {
     if (!window(hwnd)) return 0;
     placeOnTop(hwnd);

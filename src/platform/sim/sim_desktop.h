@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
         std::uint64_t hiddenMark = 0;
         // False for a window that never is a task (CanBeTask), e.g. an X11 client leader.
         bool canBeTask = true;
+        // What a script is told (WindowDesktop, WindowMachine); the class is className.
+        std::optional<int> desktop;
+        std::optional<std::string> machine;
     };
     struct Process {
         DWORD pid = 0;
@@ -114,6 +118,9 @@ public:
     void SetOwnWindowVisible(HWND hwnd, bool visible) override;
     std::uint64_t HiddenMark(HWND hwnd) override;
     bool CanBeTask(HWND hwnd) override;
+    std::vector<std::string> WindowClass(HWND hwnd) override;
+    std::optional<int> WindowDesktop(HWND hwnd) override;
+    std::optional<std::string> WindowMachine(HWND hwnd) override;
 
     static constexpr HWND kDesktop = 0x10;
     static constexpr DWORD kOwnProcess = 1;
