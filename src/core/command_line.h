@@ -50,6 +50,7 @@ struct Command {
     bool matchGiven = false;
     bool all = false;                   // --all: every window chosen, not the first
     int waitSeconds = 0;                // --wait: how long to wait for a title to appear
+    bool noPrompt = false;              // /autohide --no-prompt: no message boxes
     std::string display;  // -display NAME (Linux); empty: $DISPLAY
     std::string rest;     // "/autohide" in the letter case given, or empty: start-up reads it
     std::string error;

@@ -14,7 +14,7 @@ namespace {
 // a value.
 enum class Takes { Nothing, Value, NotOne };
 Takes scriptOption(const std::string& name) {
-    for (const char* flag : {"all", "long"})
+    for (const char* flag : {"all", "long", "no-prompt"})
         if (text::equalsIgnoreCase(name, flag)) return Takes::Nothing;
     for (const char* valued : {"id", "class", "pid", "match", "wait"})
         if (text::equalsIgnoreCase(name, valued)) return Takes::Value;
@@ -33,6 +33,7 @@ std::string takeScriptOption(Command& c, const std::string& name, const std::str
     long long n = 0;
     if (text::equalsIgnoreCase(name, "all")) c.all = true;
     else if (text::equalsIgnoreCase(name, "long")) c.longList = true;
+    else if (text::equalsIgnoreCase(name, "no-prompt")) c.noPrompt = true;
     else if (value.empty()) return spelled + " needs a value";
     else if (text::equalsIgnoreCase(name, "id")) c.ids.push_back(value);
     else if (text::equalsIgnoreCase(name, "class")) c.classes.push_back(value);
@@ -59,9 +60,11 @@ std::string checkCommand(Command& c, const std::string& p) {
     auto up = [&p](const char* name) { return p == "/" ? "/" + text::toUpper(name) : p + name; };
     const bool acts = c.kind == CommandKind::Hide || c.kind == CommandKind::Unhide || c.kind == CommandKind::Raise;
     const bool selectors = !c.ids.empty() || !c.classes.empty() || !c.pids.empty();
+    const bool autoHide = c.kind == CommandKind::Window && !c.rest.empty();
+    if (c.noPrompt && !autoHide) return up("no-prompt") + " goes with " + (p == "/" ? "/AUTOHIDE" : "/autohide");
     if (c.longList && c.kind != CommandKind::List) return up("long") + " goes with " + up("list");
     if (c.longList && c.json) return up("long") + " and " + up("json") + " are two forms of the list: one of them";
-    if (!acts && (selectors || c.all || c.matchGiven || c.waitSeconds > 0))
+    if (!acts && (selectors || c.all || c.matchGiven || (c.waitSeconds > 0 && !autoHide)))
         return up("id") + ", " + up("class") + ", " + up("pid") + ", " + up("match") + ", " + up("all") + " and " +
                up("wait") + " go with " + up("hide") + ", " + up("unhide") + " and " + up("raise");
     if (c.match == TitleMatch::Regex) {
@@ -189,9 +192,15 @@ Command ParseWindowsCommandLine(const std::vector<std::string>& args) {
     else if (is(first, "/UNHIDE")) c.kind = CommandKind::Unhide;
     else if (is(first, "/RAISE")) c.kind = CommandKind::Raise;
     else if (!is(first, "/AUTOHIDE")) return usage("unknown argument " + first);
-    else if (args.size() > 1) return usage("/AUTOHIDE takes no title");
     else {
-        c.rest = first;  // the AutoHide pass
+        c.rest = first;  // the AutoHide pass, which takes /WAIT and /NO-PROMPT only
+        for (size_t i = 1; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            std::string e = "/AUTOHIDE takes no title";
+            if (is(a, "/NO-PROMPT")) e = takeScriptOption(c, "no-prompt", "", "/NO-PROMPT");
+            else if (is(a, "/WAIT")) e = takeScriptOption(c, "wait", i + 1 < args.size() ? args[++i] : "", "/WAIT");
+            if (!e.empty()) return usage(e);
+        }
         return c;
     }
     for (size_t i = 1; i < args.size(); ++i) {

@@ -12,7 +12,7 @@ std::string VersionText() {
 
 std::string UsageText() {
     return "Usage: wendrix [-display NAME] [--demo] [--verbose]\n"
-           "       wendrix /autohide\n"
+           "       wendrix /autohide [--wait SECONDS] [--no-prompt]\n"
            "       wendrix --list [--hidden] [--json | --long]\n"
            "       wendrix --hide [--yes] [CHOICE...] [TITLE...]\n"
            "       wendrix --unhide [CHOICE...] [TITLE...]\n"
@@ -22,7 +22,9 @@ std::string UsageText() {
            "Ketravo Wendrix lists the desktop's windows (tasks) and hides, unhides and raises them.\n"
            "Without options it opens its main window.\n"
            "\n"
-           "  /autohide          hide every window of the AutoHide list, then end (any letter case)\n"
+           "  /autohide          hide every window of the AutoHide list, then end (any letter case);\n"
+           "                     --wait: wait for the windows not yet open; --no-prompt: say\n"
+           "                     what was not found on standard error, not in message boxes\n"
            "  --list             print the titles of the visible tasks, one a line, sorted\n"
            "  --hidden           with --list: the hidden tasks instead\n"
            "  --json             with --list: a JSON array of {title, visible, pid, program, id,\n"
@@ -58,7 +60,8 @@ std::string UsageText() {
 std::string WindowsUsageText() {
     return "Usage:\r\n"
            "Wendrix.exe\t\topen the main window\r\n"
-           "Wendrix.exe /AUTOHIDE\thide the windows of the AutoHide list\r\n"
+           "Wendrix.exe /AUTOHIDE [/WAIT seconds] [/NO-PROMPT]\r\n"
+           "\t\t\thide the windows of the AutoHide list\r\n"
            "Wendrix.exe /LIST [/HIDDEN] [/JSON]\r\n"
            "\t\t\tprint the visible (or hidden) tasks\r\n"
            "Wendrix.exe /HIDE [/YES] \"title\" ...\r\n"

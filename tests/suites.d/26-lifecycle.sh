@@ -116,6 +116,24 @@ on_desktop() {
   wait_until 50 unmapped "$probe" || fail "wendrix /autohide did not hide its one listed window"
   expect 0 --unhide "Lifecycle Probe"
 
+  # AutoHide at log-in: three windows that open 1, 2 and 4 s after the pass starts are each
+  # hidden, and no box is shown (one would hold the pass past the timeout).
+  printf '[AutoHide]\r\nProgram1=Late 1\r\nProgram2=Late 2\r\nProgram3=Late 4\r\n' >"$work/cli/wendrix.INI"
+  local s late_status=0
+  for s in 1 2 4; do (sleep "$s"; exec "$client" --title "Late $s" >"$work/late$s.out") & done
+  timeout 30 "$work/cli/wendrix" /autohide --wait 10 >"$work/out" 2>"$work/err" || late_status=$?
+  [ "$late_status" = 0 ] || { cat "$work/err" >&2; fail "/autohide --wait 10 ended with $late_status"; }
+  for s in 1 2 4; do
+    wait_until 50 unmapped "$(awk '{print $2; exit}' "$work/late$s.out")" || fail "/autohide --wait left \"Late $s\" shown"
+  done
+  # --no-prompt: what never came is said on standard error, with status 1, and no box.
+  printf '[AutoHide]\r\nProgram1=Never Comes\r\n' >"$work/cli/wendrix.INI"
+  late_status=0
+  timeout 30 "$work/cli/wendrix" /autohide --wait 1 --no-prompt >"$work/out" 2>"$work/err" || late_status=$?
+  [ "$late_status" = 1 ] && grep -qx 'wendrix: The task "Never Comes" could not be found or is already hidden.' "$work/err" ||
+    fail "/autohide --no-prompt ended with $late_status: $(cat "$work/err")"
+  rm -f "$work/cli/wendrix.INI"
+
   # The demo says in its caption that its desktop is pretend.
   "$work/cli/wendrix" --demo >"$work/demo.log" 2>&1 &
   pid=$!

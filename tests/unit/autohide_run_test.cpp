@@ -10,6 +10,7 @@
 #include "platform/profile/profile_api.h"
 #include "platform/winsys/win_constants.h"
 #include "support/desktop_fixture.h"
+#include "ui/autohide/autohide_run.h"
 
 namespace wendrix {
 namespace {
@@ -120,6 +121,34 @@ TEST_F(AutoHideRunTest, ProgramManagerIsAskedForFirst) {
         EXPECT_FALSE(visible(notepad)) << "the pass goes on after the question";
         expectEndedWithoutAWindow(c.hidden ? 0 : 1);
     }
+}
+
+// With a wait, a title whose window is not open yet is hidden when it comes, with no box;
+// what never comes is told once the time is up.
+TEST_F(AutoHideRunTest, AWaitHidesLateWindowsAsTheyComeAndTellsWhatNeverCame) {
+    writeIni("[AutoHide]\r\nProgram1=Chat\r\nProgram2=Notepad\r\nProgram3=Mail\r\n");
+    int walks = 0;
+    HWND chat = 0, mail = 0;
+    desk->onWalk = [&](HWND) {
+        ++walks;
+        if (walks == 20 && !chat) chat = desk->addWindow("Chat");
+        if (walks == 40 && !mail) mail = desk->addWindow("Mail");
+    };
+    autoHideOptions().waitSeconds = 10;
+    start("/AUTOHIDE");
+    desk->onWalk = nullptr;
+    ASSERT_TRUE(chat && mail);
+    EXPECT_FALSE(visible(chat) || visible(notepad) || visible(mail));
+    EXPECT_TRUE(boxes().empty());
+    expectEndedWithoutAWindow();
+
+    exitCalls = 0;
+    autoHideOptions().waitSeconds = 1;
+    writeIni("[AutoHide]\r\nProgram1=Never\r\nProgram2=Calculator\r\n");
+    start("/AUTOHIDE");
+    EXPECT_FALSE(visible(calculator));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{notFound("Never")}));
+    expectEndedWithoutAWindow(1);
 }
 
 // Passes the profile calls on, and records the keys read.

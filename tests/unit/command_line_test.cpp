@@ -82,6 +82,10 @@ TEST(CommandLine, LinuxOptions) {
         {{"--hide", "--id"}, CommandKind::UsageError, {}, ""},
         {{"--hide", "--ID", "7"}, CommandKind::UsageError, {}, ""},
         {{"--hide", "--all=1", "x"}, CommandKind::UsageError, {}, ""},
+        {{"/autohide", "--wait", "10", "--no-prompt"}, CommandKind::Window, {}, "/autohide"},
+        {{"--no-prompt"}, CommandKind::UsageError, {}, ""},
+        {{"--wait", "10"}, CommandKind::UsageError, {}, ""},
+        {{"--hide", "--no-prompt", "x"}, CommandKind::UsageError, {}, ""},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -109,6 +113,12 @@ TEST(CommandLine, LinuxOptions) {
     EXPECT_TRUE(chosen.all && ChoosesBySelectors(chosen));
     EXPECT_EQ(chosen.waitSeconds, 3);
     EXPECT_FALSE(ChoosesBySelectors(ParseCommandLine({"--hide", "--wait", "3", "x"})));
+    const Command autoHide = ParseCommandLine({"--wait=20", "/AUTOHIDE", "--no-prompt"});
+    EXPECT_EQ(autoHide.waitSeconds, 20);
+    EXPECT_TRUE(autoHide.noPrompt);
+    const Command windowsAutoHide = ParseWindowsCommandLine({"/autohide", "/wait", "7"});
+    EXPECT_EQ(windowsAutoHide.waitSeconds, 7);
+    EXPECT_EQ(windowsAutoHide.rest, "/autohide");
 }
 
 TEST(CommandLine, WindowsSwitches) {
@@ -143,6 +153,8 @@ TEST(CommandLine, WindowsSwitches) {
         {{"/LIST", "/LONG", "/JSON"}, CommandKind::UsageError, {}},
         {{"/HIDE", "/PID", "x", "Mail"}, CommandKind::UsageError, {}},
         {{"/HIDE", "/ALL"}, CommandKind::UsageError, {}},
+        {{"/AUTOHIDE", "/WAIT", "10", "/no-prompt"}, CommandKind::Window, {}},
+        {{"/AUTOHIDE", "/WAIT"}, CommandKind::UsageError, {}},
     };
     for (const auto& c : cases) {
         std::string shown;

@@ -19,11 +19,13 @@
 #include "app/linux/backend_choice.h"
 #include "core/app.h"
 #include "core/command_line.h"
+#include "core/console_toolkit.h"
 #include "legal_strings.h"
 #include "platform/forms/toolkit.h"
 #include "platform/os/app_info.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/winsys/window_system.h"
+#include "ui/autohide/autohide_run.h"
 #include "version.h"
 #ifdef WENDRIX_HAVE_QT
 #include <QString>
@@ -181,6 +183,7 @@ int main(int argc, char** argv) {
     default: break;
     }
     wendrix::App().commandLine = command.rest;
+    wendrix::autoHideOptions().waitSeconds = command.waitSeconds;
 
     // The pretend desktop's commands need no display; its window does.
     const bool needsDisplay = !(command.demo && command.kind != wendrix::CommandKind::Window);
@@ -199,6 +202,14 @@ int main(int argc, char** argv) {
         wendrix::setToolkit(nullptr);
         wendrix::setWindowSystem(nullptr);
         return finishOutput(status, console.failed);
+    }
+    if (command.noPrompt) {
+        // The AutoHide pass with no boxes: what it would show goes to standard error, and
+        // the Program Manager question is answered No. The pass ends the process.
+        StdConsole console;
+        wendrix::setToolkit(std::make_shared<wendrix::ConsoleToolkit>(console, false));
+        wendrix::Main();
+        return wendrix::kExitFailed;  // not reached
     }
     if (command.demo) wendrix::App().title = "Ketravo Wendrix - Demo (a pretend desktop)";
 

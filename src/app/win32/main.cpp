@@ -7,12 +7,14 @@
 #include <shellapi.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/app.h"
 #include "core/command_line.h"
+#include "core/console_toolkit.h"
 #include "platform/forms/toolkit.h"
 #include "platform/os/app_info.h"
 #include "platform/profile/profile_api.h"
@@ -21,6 +23,7 @@
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_toolkit.h"
 #include "platform/winsys/window_system.h"
+#include "ui/autohide/autohide_run.h"
 
 namespace {
 
@@ -111,8 +114,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         return wendrix::RunTaskCommand(command, console);
     }
     wendrix::App().commandLine = command.rest;  // empty (the main window) or /AUTOHIDE
+    wendrix::autoHideOptions().waitSeconds = command.waitSeconds;
     wendrix::setWindowSystem(wendrix::makeWin32Desktop());
-    wendrix::setToolkit(wendrix::makeWin32Toolkit());
+    if (command.noPrompt) {
+        // The AutoHide pass with no boxes: what it would show goes to the console.
+        static ParentConsole console;
+        wendrix::setToolkit(std::make_shared<wendrix::ConsoleToolkit>(console, false));
+    } else {
+        wendrix::setToolkit(wendrix::makeWin32Toolkit());
+    }
     wendrix::setProfileApi(wendrix::nativeProfileApi());
     wendrix::Main();
     wendrix::RunUntilExit();

@@ -1,6 +1,9 @@
 #include "ui/autohide/autohide_run.h"
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/app.h"
@@ -17,7 +20,13 @@ namespace wendrix {
 // true by the pass's own hides: one walk for the whole pass, not one for each title.
 void AutoHideRun() { AutoHidePass(); }
 
+AutoHideOptions& autoHideOptions() {
+    static AutoHideOptions options;
+    return options;
+}
+
 bool AutoHidePass() {
+    const auto start = std::chrono::steady_clock::now();
     // All keys first, so that the view knows the titles it will be asked for; a failed read
     // is reported when its key's turn comes, as if it had been read then.
     std::vector<IniRead> entries;
@@ -27,18 +36,46 @@ bool AutoHidePass() {
         const std::string& title = entries.back().value;
         if (title != "NOT USED" && !title.empty()) titles.push_back(title);
     }
-    TaskView view;
-    view.expect(titles);
+    const int wait = autoHideOptions().waitSeconds;
+    auto view = std::make_unique<TaskView>();
+    view->expect(titles);
     bool allHidden = true;
+    std::vector<std::string> late;  // with a wait: the titles whose windows are not open yet
     for (const IniRead& entry : entries) {
         if (entry.failed) {
-            view.aboutToWait();
+            view->aboutToWait();
             IniReportFailedRead(entry);
             allHidden = false;
             continue;
         }
         if (entry.value == "NOT USED" || entry.value.empty()) continue;
-        if (HideOrUnhideTask(entry.value, true, true, &view) != TaskOutcome::Done) allHidden = false;
+        if (wait > 0 && !view->offers(entry.value)) {
+            late.push_back(entry.value);
+            continue;
+        }
+        if (HideOrUnhideTask(entry.value, true, true, view.get()) != TaskOutcome::Done) allHidden = false;
+    }
+    // The window-system interface tells of no new windows: the desktop is looked at again a
+    // few times a second, each late title hidden as its window comes.
+    constexpr auto kRound = std::chrono::milliseconds(100);
+    const auto deadline = start + std::chrono::seconds(wait);
+    while (!late.empty() && std::chrono::steady_clock::now() + kRound <= deadline) {
+        std::this_thread::sleep_for(kRound);
+        view = std::make_unique<TaskView>();
+        view->expect(late);
+        for (auto it = late.begin(); it != late.end();) {
+            if (!view->offers(*it)) {
+                ++it;
+                continue;
+            }
+            if (HideOrUnhideTask(*it, true, true, view.get()) != TaskOutcome::Done) allHidden = false;
+            it = late.erase(it);
+        }
+    }
+    // What never came is told now, once: the not-found message of each.
+    for (const std::string& title : late) {
+        HideOrUnhideTask(title, true, true, view.get());
+        allHidden = false;
     }
     return allHidden;
 }
