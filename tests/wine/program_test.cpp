@@ -212,6 +212,30 @@ TEST_F(ProgramTest, TheCommandsListHideUnhideAndRaiseWithTheirExitCodes) {
     EXPECT_TRUE(desktop.IsWindowVisible(window));
 }
 
+// Output that cannot be written (the reader of the pipe has gone) fails the command.
+TEST_F(ProgramTest, AListThatCannotBeWrittenEndsWithStatusOne) {
+    visibleWindow(uniqueTitle("Wendrix Unwritten List"));
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+    CloseHandle(readEnd);  // nobody reads
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION p{};
+    std::string line = "\"" + exe + "\" /LIST";
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &p));
+    CloseHandle(writeEnd);
+    EXPECT_TRUE(waitFor([&] { return WaitForSingleObject(p.hProcess, 0) == WAIT_OBJECT_0; }, 20000));
+    DWORD code = 9999;
+    GetExitCodeProcess(p.hProcess, &code);
+    EXPECT_EQ(code, 1u);
+    CloseHandle(p.hProcess);
+    CloseHandle(p.hThread);
+}
+
 // The command line is read wide: a title outside the ANSI code page names its window.
 TEST_F(ProgramTest, TitlesInAnyScriptAreNamedOnTheCommandLine) {
     for (const std::string& title : {std::string("Caf\xC3\xA9"), std::string("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "

@@ -44,8 +44,13 @@ public:
         // The shell printed its prompt before we write: start on a line of our own.
         write(out_, "\n");
     }
-    void out(std::string_view text) override { write(out_, text); }
+    void out(std::string_view text) override {
+        if (!write(out_, text)) outFailed_ = true;
+    }
     void err(std::string_view text) override { write(err_, text); }
+    // Whether output that had somewhere to go could not be written (a full disk, a closed
+    // pipe). Output with nowhere to go (no console, no redirection) is no failure.
+    bool outFailed() const { return outFailed_; }
 
 private:
     // Output sent to a file or a pipe. A console handle is no use until we are attached to
@@ -55,8 +60,8 @@ private:
         const ::DWORD type = GetFileType(h);
         return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE ? h : nullptr;
     }
-    static void write(HANDLE h, std::string_view text) {
-        if (!h) return;
+    static bool write(HANDLE h, std::string_view text) {
+        if (!h) return true;
         std::string lines;  // CR LF, as Windows text has them
         for (const char c : text) {
             if (c == '\n') lines += '\r';
@@ -69,12 +74,14 @@ private:
             std::wstring wide(static_cast<size_t>(n), L'\0');
             MultiByteToWideChar(CP_UTF8, 0, lines.data(), static_cast<int>(lines.size()), wide.data(), n);
             ::DWORD written = 0;
-            WriteConsoleW(h, wide.data(), static_cast<::DWORD>(wide.size()), &written, nullptr);
-            return;
+            return WriteConsoleW(h, wide.data(), static_cast<::DWORD>(wide.size()), &written, nullptr) &&
+                   written == wide.size();
         }
         ::DWORD written = 0;
-        WriteFile(h, lines.data(), static_cast<::DWORD>(lines.size()), &written, nullptr);
+        return WriteFile(h, lines.data(), static_cast<::DWORD>(lines.size()), &written, nullptr) &&
+               written == lines.size();
     }
+    bool outFailed_ = false;
     HANDLE out_ = nullptr;
     HANDLE err_ = nullptr;
 };
@@ -111,7 +118,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         }
         wendrix::setWindowSystem(wendrix::makeWin32Desktop());
         wendrix::setProfileApi(wendrix::nativeProfileApi());
-        return wendrix::RunTaskCommand(command, console);
+        const int status = wendrix::RunTaskCommand(command, console);
+        if (!console.outFailed()) return status;
+        console.err(wendrix::App().exeName + ": cannot write to standard output\n");
+        return wendrix::kExitFailed;
     }
     wendrix::App().commandLine = command.rest;  // empty (the main window) or /AUTOHIDE
     wendrix::autoHideOptions().waitSeconds = command.waitSeconds;
