@@ -268,12 +268,13 @@ public:
             if (t.visible == (command_.kind != CommandKind::Unhide) && !actedOn_.count(t.hwnd)) wanted.push_back(&t);
         }
         if (named.empty()) return Turn::NotThere;
-        const std::string what = titleIndex >= 0 ? quoted(command_.titles[static_cast<size_t>(titleIndex)])
-                                 : !onlyId.empty() ? "the window " + onlyId
-                                                   : std::string("the windows chosen");
         if (wanted.empty()) {
-            const char* state = command_.kind == CommandKind::Unhide ? "visible" : "hidden";
-            return say("The task " + what + " is already " + state + ".");
+            const std::string state = command_.kind == CommandKind::Unhide ? "visible" : "hidden";
+            if (titleIndex >= 0)
+                return say("The task " + quoted(command_.titles[static_cast<size_t>(titleIndex)]) + " is already " +
+                           state + ".");
+            if (!onlyId.empty()) return say("The window " + onlyId + " is already " + state + ".");
+            return say("Every window chosen is already " + state + ".");
         }
         // The main window's rule prefers the exact letter case; the first otherwise.
         if (command_.match == TitleMatch::Rule && titleIndex >= 0) {

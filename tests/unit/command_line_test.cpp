@@ -341,7 +341,7 @@ TEST_F(TaskCommandTest, ScriptsChooseByIdClassProcessAndMatch) {
         {{"--hide", "--class", "chat", "--all", "Program Manager"}, 1, "wendrix: no window is titled \"Program Manager\"\n", {"Notes"}},
         {{"--unhide", "--all"}, 0, "", {}},
         {{"--unhide", "--class", "gedit"}, 0, "", {}},
-        {{"--unhide", "--class", "chat"}, 1, "wendrix: The task the windows chosen is already visible.\n", {"Notes"}},
+        {{"--unhide", "--class", "chat"}, 1, "wendrix: Every window chosen is already visible.\n", {"Notes"}},
         {{"--raise", "--class", "gedit"}, 0, "", {"Notes"}, "Editor"},
         {{"--raise", "--id", "{Editor}"}, 0, "", {"Notes"}, "Editor"},
     };
