@@ -27,6 +27,8 @@ FrmMain* mainWindow() {
     return theMainWindow && theMainWindow->isLoaded() ? theMainWindow.get() : nullptr;
 }
 
+Form* mainForm() { return mainWindow(); }
+
 void ShowTasksAgain(short mode) {
     TaskListGenerate(mode);
     if (FrmMain* main = mainWindow()) main->activate();

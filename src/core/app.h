@@ -8,6 +8,7 @@
 namespace wendrix {
 
 class FrmMain;
+class Form;
 
 // Start-up: sets gIniFile, reads the command line, and either shows the main window
 // (modeless; the caller then runs the event loop) or runs the AutoHide pass and ends.
@@ -23,6 +24,8 @@ void RunUntilExit();
 
 // The main window while it is open (null otherwise).
 FrmMain* mainWindow();
+// The same as the form it is, for the forms that only place themselves over it.
+Form* mainForm();
 
 // After a task was hidden or shown: the main window, when it is open, lists the tasks of
 // the view (a TasksMode) again and takes the focus back.
