@@ -12,6 +12,7 @@
 #include "settings/settings_location.h"
 #include "ui/autohide/autohide_run.h"
 #include "ui/main/frm_main.h"
+#include "ui/task_lists/task_lists.h"
 
 namespace wendrix {
 
@@ -42,6 +43,11 @@ FrmMain* mainWindow() {
 
 Form* mainForm() { return mainWindow(); }
 
+void ShowTasksAgain(short mode) {
+    TaskListGenerate(mode);
+    if (FrmMain* main = mainWindow()) main->activate();
+}
+
 std::string IniFilePath(const std::string& appPath, const std::string& exeName) {
     std::string dir = appPath;
     if (dir.empty() || dir.back() != kPathSeparator) dir += kPathSeparator;
@@ -64,8 +70,8 @@ void Main() {
             theMainWindow->show(false);
             return;
         }
-        AutoHideRun();
-        AppExit();
+        // A title not found or left alone ends the pass with status 1, as a task command.
+        AppExit(AutoHidePass() ? 0 : 1);
     } catch (const RuntimeError& e) {
         ErrReport("HIDETASK", "Main", e.number(), e.description());
         AppExit();

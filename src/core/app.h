@@ -16,7 +16,8 @@ class FrmMain;
 void Main();
 
 // Closes the main window if it is open and not already closing, then ends the process with
-// the exit status (0 but for a program ended by the loss of its display).
+// the exit status (0 but for a program ended by the loss of its display, and an AutoHide pass that
+// left a title alone).
 void AppExit(int exitStatus = 0);
 
 // The same, for an end that nobody watches (a signal, the session's end, the display lost):
@@ -34,6 +35,10 @@ FrmMain* mainWindow();
 // The same as a plain form, for the forms that only place themselves by it or show its icon:
 // they need not include the main window's own header.
 Form* mainForm();
+
+// After a task was hidden or shown: the main window, when it is open, lists the tasks of
+// the view (a TasksMode) again and takes the focus back.
+void ShowTasksAgain(short mode);
 
 // Releases the main window without its unload sequence (the process-end state, for tests).
 void releaseMainWindow();

@@ -12,6 +12,7 @@
 #include "settings/ini_file.h"
 #include "settings/settings.h"
 #include "system/system.h"
+#include "ui/autohide/autohide_run.h"
 
 namespace wendrix {
 
@@ -19,6 +20,7 @@ void resetProgramState() {
     releaseMainWindow();
     SystemTaskbarForget();
     OptionCacheReset();
+    autoHideOptions() = {};
 }
 
 void resetProcessState() {

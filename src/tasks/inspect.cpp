@@ -3,12 +3,12 @@
 #include "core/errors.h"
 #include "platform/forms/toolkit.h"
 #include "platform/winsys/winapi.h"
+#include "tasks/task_view.h"
 
 namespace wendrix {
 
 void TaskBringToTop(const std::string& title) {
-    const HWND hwnd = FindWindowA(nullptr, title.c_str());
-    BringWindowToTop(hwnd);
+    BringWindowToTop(TaskView::chooseOnce(title, true));
 }
 
 void TaskProperties(const std::string& title) {

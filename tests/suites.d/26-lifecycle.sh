@@ -64,8 +64,23 @@ on_desktop() {
   rm -f "$work/cli/wendrix.INI"
   ! grep -qx 'Ketravo Wendrix' "$work/out" || fail "--list names the program itself"
   expect 0 --list --json
-  grep -Eq "\{\"title\": \"Lifecycle Probe\", \"visible\": true, \"pid\": [0-9]+, \"program\": \"[^\"]*/wendrix_x11_client\"\}" \
+  grep -Eq "\{\"title\":\"Lifecycle Probe\",\"visible\":true,\"pid\":[0-9]+,\"program\":\"[^\"]*/wendrix_x11_client\"[,}]" \
     "$work/out" || fail "--list --json: $(cat "$work/out")"
+  # What scripts choose windows by: the id and the class --json tells.
+  local probe_id; probe_id=$(printf '0x%x' "$probe")
+  grep -q "\"title\":\"Lifecycle Probe\".*\"id\":\"$probe_id\",\"class\":\"WendrixX11Client\"" "$work/out" ||
+    fail "--list --json tells no id or class: $(cat "$work/out")"
+  expect 0 --list --long
+  grep -Eq "^$probe_id +visible .*WendrixX11Client +Lifecycle Probe$" "$work/out" || fail "--list --long: $(cat "$work/out")"
+  expect 0 --hide --id "$probe_id"
+  wait_until 50 unmapped "$probe" || fail "--hide --id left the window on the screen"
+  expect 0 --unhide --class wendrix_x11_client --all
+  wait_until 50 mapped "$probe" || fail "--unhide --class --all did not show the window again"
+  # --wait: a window that opens 3 s after the command is hidden as it comes.
+  (sleep 3; exec "$client" --title "Late Window" >"$work/late.out") &
+  expect 0 --hide --wait 10 "Late Window"
+  local late; late=$(awk '{print $2; exit}' "$work/late.out")
+  wait_until 50 unmapped "$late" || fail "--hide --wait did not hide the window that came late"
 
   expect 0 --hide "lifecycle probe"
   wait_until 50 unmapped "$probe" || fail "--hide left the window on the screen"
@@ -73,6 +88,8 @@ on_desktop() {
   grep -qx 'Lifecycle Probe' "$work/out" || fail "--list --hidden does not name the hidden window"
   expect 0 --unhide "Lifecycle Probe"
   wait_until 50 mapped "$probe" || fail "--unhide did not show the window again"
+  expect 1 --unhide "Lifecycle Probe"  # already visible: left alone
+  grep -qx 'wendrix: The task "Lifecycle Probe" is already visible.' "$work/err" || fail "--unhide of a shown window: $(cat "$work/err")"
   expect 0 --raise "Lifecycle Probe"
   wait_until 50 sh -c "xprop -root _NET_ACTIVE_WINDOW | grep -qi \"$(printf '0x%x' "$probe")\"" ||
     fail "--raise did not make the window the active one"
@@ -88,7 +105,16 @@ on_desktop() {
   wait_until 50 unmapped "$shell" || fail "--hide --yes did not hide Program Manager"
   expect 2 --hide
   expect 2 --list "a title"
-  echo "  --list, --json, --hidden, --hide [--yes], --unhide, --raise: statuses 0, 1 and 2 as documented"
+  # A closed or full standard output fails the command; the X socket never takes its place.
+  local got=0
+  "$work/cli/wendrix" --list >&- 2>"$work/err" || got=$?
+  [ "$got" = 1 ] && grep -qx 'wendrix: cannot write to standard output: it is closed' "$work/err" ||
+    fail "--list to a closed standard output ended with $got: $(cat "$work/err")"
+  got=0
+  "$work/cli/wendrix" --list >/dev/full 2>"$work/err" || got=$?
+  [ "$got" = 1 ] && grep -q '^wendrix: cannot write to standard output: ' "$work/err" ||
+    fail "--list to a full disk ended with $got: $(cat "$work/err")"
+  echo "  --list, --json, --long, --hidden, --hide [--yes], --unhide, --raise, --id, --class, --wait: statuses 0, 1 and 2 as documented"
 
   # The AutoHide pass ends at once after its last hide: that hide reaches the server too.
   expect 0 --unhide "Program Manager"
@@ -96,6 +122,24 @@ on_desktop() {
   expect 0 /AutoHide
   wait_until 50 unmapped "$probe" || fail "wendrix /autohide did not hide its one listed window"
   expect 0 --unhide "Lifecycle Probe"
+
+  # AutoHide at log-in: three windows that open 1, 2 and 4 s after the pass starts are each
+  # hidden, and no box is shown (one would hold the pass past the timeout).
+  printf '[AutoHide]\r\nProgram1=Late 1\r\nProgram2=Late 2\r\nProgram3=Late 4\r\n' >"$work/cli/wendrix.INI"
+  local s late_status=0
+  for s in 1 2 4; do (sleep "$s"; exec "$client" --title "Late $s" >"$work/late$s.out") & done
+  timeout 30 "$work/cli/wendrix" /autohide --wait 10 >"$work/out" 2>"$work/err" || late_status=$?
+  [ "$late_status" = 0 ] || { cat "$work/err" >&2; fail "/autohide --wait 10 ended with $late_status"; }
+  for s in 1 2 4; do
+    wait_until 50 unmapped "$(awk '{print $2; exit}' "$work/late$s.out")" || fail "/autohide --wait left \"Late $s\" shown"
+  done
+  # --no-prompt: what never came is said on standard error, with status 1, and no box.
+  printf '[AutoHide]\r\nProgram1=Never Comes\r\n' >"$work/cli/wendrix.INI"
+  late_status=0
+  timeout 30 "$work/cli/wendrix" /autohide --wait 1 --no-prompt >"$work/out" 2>"$work/err" || late_status=$?
+  [ "$late_status" = 1 ] && grep -qx 'wendrix: The task "Never Comes" could not be found or is already hidden.' "$work/err" ||
+    fail "/autohide --no-prompt ended with $late_status: $(cat "$work/err")"
+  rm -f "$work/cli/wendrix.INI"
 
   # The demo says in its caption that its desktop is pretend.
   "$work/cli/wendrix" --demo >"$work/demo.log" 2>&1 &
@@ -224,6 +268,20 @@ bare 1 err '^wendrix: no display to open: DISPLAY is not set' --list
 bare 1 err '^wendrix: cannot open the X display ":239"' -display :239
 bare 1 err '^wendrix: cannot open the X display ":239"' --demo -display :239
 bare 2 err '^wendrix: unknown option --bogus \(wendrix --help lists the options\)$' --bogus
+# A word the program does not take ends it at once: no window opens for a script to wait on.
+bare 2 err '^wendrix: unknown argument Twin ' Twin
+bare 2 err '^wendrix: unknown argument foo ' -- foo
+bare 2 err '^wendrix: /autohide takes no title ' /autohide extra
+for target in /dev/full closed; do
+  got=0
+  if [ "$target" = closed ]; then
+    (cd "$work/bare" && env -u DISPLAY ./wendrix --demo --list >&- 2>"$work/err") || got=$?
+  else
+    (cd "$work/bare" && env -u DISPLAY ./wendrix --version >/dev/full 2>"$work/err") || got=$?
+  fi
+  [ "$got" = 1 ] && grep -q '^wendrix: cannot write to standard output: ' "$work/err" ||
+    fail "output to $target ended with $got: $(cat "$work/err")"
+done
 bare 0 out '^Calculator$' --demo --list
 grep -qx 'Notes (hidden)' < <(cd "$work/bare" && env -u DISPLAY ./wendrix --demo --list --hidden) ||
   fail "--demo --list --hidden does not list the pretend desktop's hidden window"

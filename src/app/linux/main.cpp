@@ -3,11 +3,14 @@
 // commands (--list, --hide ...) need no widgets; --help and --version need no display. Every start that cannot open its display says so in one line
 // and ends with status 1; a display lost while the program runs ends it once, cleanly, with
 // its settings saved and status 1.
+#include <fcntl.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,11 +20,13 @@
 #include "app/linux/backend_choice.h"
 #include "core/app.h"
 #include "core/command_line.h"
+#include "core/console_toolkit.h"
 #include "legal_strings.h"
 #include "platform/forms/toolkit.h"
 #include "platform/os/app_info.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/winsys/window_system.h"
+#include "ui/autohide/autohide_run.h"
 #include "version.h"
 #ifdef WENDRIX_HAVE_QT
 #include "app/linux/lazy_toolkit.h"
@@ -61,10 +66,40 @@ std::shared_ptr<wendrix::WindowSystem> demoDesktop() {
     return desk;
 }
 
+// Descriptors 0 to 2 that were closed when the program started. Each is opened on /dev/null
+// at once, so that no connection the program opens (the X socket) takes its number and
+// receives what is written there; a closed standard output still fails the command.
+bool stdoutClosed = false;
+
+void keepStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (fd == 1) stdoutClosed = true;
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != fd && opened >= 0) close(opened);  // another thread took the number: none here
+    }
+}
+
+// The command's output to standard output, every write checked; the messages to standard
+// error, which has nowhere else to tell of its own failure.
 struct StdConsole : wendrix::Console {
-    void out(std::string_view t) override { std::fwrite(t.data(), 1, t.size(), stdout); }
+    void out(std::string_view t) override {
+        if (std::fwrite(t.data(), 1, t.size(), stdout) != t.size()) failed = true;
+    }
     void err(std::string_view t) override { std::fwrite(t.data(), 1, t.size(), stderr); }
+    bool failed = false;
 };
+
+// The exit status once the output is out: what could not be written (a closed output, a
+// full disk, a reader gone) makes a command that was done fail, with a line that says so.
+int finishOutput(int status, bool writeFailed) {
+    const int flushed = std::fflush(stdout);
+    const int error = errno;
+    if (!stdoutClosed && !writeFailed && flushed == 0 && !std::ferror(stdout)) return status;
+    const std::string why = stdoutClosed ? "it is closed" : std::strerror(error);
+    std::fprintf(stderr, "wendrix: cannot write to standard output: %s\n", why.c_str());
+    return wendrix::kExitFailed;
+}
 
 [[noreturn]] void fail(const std::string& message, int status = wendrix::kExitFailed) {
     std::fprintf(stderr, "wendrix: %s\n", message.c_str());
@@ -122,17 +157,25 @@ void displayLost(const std::string& reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepStandardDescriptors();
     describeProgram(argv[0]);
     const wendrix::Command command = wendrix::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (command.kind) {
-    case wendrix::CommandKind::Help: std::fputs(wendrix::UsageText().c_str(), stdout); return wendrix::kExitDone;
-    case wendrix::CommandKind::Version: std::printf("%s\n", wendrix::VersionText().c_str()); return wendrix::kExitDone;
+    case wendrix::CommandKind::Help: {
+        const bool failed = std::fputs(wendrix::UsageText().c_str(), stdout) < 0;
+        return finishOutput(wendrix::kExitDone, failed);
+    }
+    case wendrix::CommandKind::Version: {
+        const bool failed = std::printf("%s\n", wendrix::VersionText().c_str()) < 0;
+        return finishOutput(wendrix::kExitDone, failed);
+    }
     case wendrix::CommandKind::UsageError:
         std::fprintf(stderr, "wendrix: %s (wendrix --help lists the options)\n", command.error.c_str());
         return wendrix::kExitUsage;
     default: break;
     }
     wendrix::App().commandLine = command.rest;
+    wendrix::autoHideOptions().waitSeconds = command.waitSeconds;
 
     // The pretend desktop's commands need no display; its window does.
     const bool needsDisplay = !(command.demo && command.kind != wendrix::CommandKind::Window);
@@ -150,7 +193,15 @@ int main(int argc, char** argv) {
         // The desktop's connection is closed here, everything sent.
         wendrix::setToolkit(nullptr);
         wendrix::setWindowSystem(nullptr);
-        return status;
+        return finishOutput(status, console.failed);
+    }
+    if (command.noPrompt) {
+        // The AutoHide pass with no boxes: what it would show goes to standard error, and
+        // the Program Manager question is answered No. The pass ends the process.
+        StdConsole console;
+        wendrix::setToolkit(std::make_shared<wendrix::ConsoleToolkit>(console, false));
+        wendrix::Main();
+        return wendrix::kExitFailed;  // not reached
     }
     if (command.demo) wendrix::App().title = "Ketravo Wendrix - Demo (a pretend desktop)";
 

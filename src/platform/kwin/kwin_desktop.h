@@ -63,6 +63,12 @@ public:
 
 private:
     bool isHidden(const kwin::Window& w) const override { return w.hidden(); }
+    std::vector<std::string> classesOf(const kwin::Window& w) const override {
+        std::vector<std::string> names;
+        for (const std::string* n : {&w.resourceClass, &w.resourceName})
+            if (!n->empty()) names.push_back(*n);
+        return names;
+    }
     void markStandIn(kwin::Window& w, bool hidden, bool above) const override;
     BOOL requestHide(const std::string& id) override;
     BOOL requestShow(const std::string& id, bool minimize, bool activate) override;

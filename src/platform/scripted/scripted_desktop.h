@@ -23,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/posix/posix_desktop.h"
@@ -109,6 +110,21 @@ public:
         if (pid > static_cast<DWORD>(INT32_MAX)) pid = 0;  // no process has such an id
         if (processId) *processId = pid;
         return pid;
+    }
+
+    // What a script is told: the desktop's own id (KWin's internalId, GNOME's window id) and
+    // the class the backend reads from its record.
+    std::string WindowId(HWND hwnd) override {
+        const std::optional<Id> id = idOf(hwnd);
+        if (!id) return std::to_string(hwnd);  // one of our own forms
+        if constexpr (std::is_arithmetic_v<Id>) return std::to_string(*id);
+        else return *id;
+    }
+    std::vector<std::string> WindowClass(HWND hwnd) override {
+        if (!hwnd || own_.count(hwnd)) return {};
+        if (const Window* w = cached(hwnd)) return classesOf(*w);
+        if (const auto f = fresh(hwnd)) return classesOf(*f);
+        return {};
     }
 
     BOOL GetWindowRect(HWND hwnd, RECT* rect) override {
@@ -287,6 +303,8 @@ protected:
     };
 
     // --- what the backend writes ---------------------------------------------------------------
+    // The window's class names as a script is told them, the first the one shown.
+    virtual std::vector<std::string> classesOf(const Window&) const { return {}; }
     // Whether the desktop's record says hidden (by us, not merely minimized by the user).
     virtual bool isHidden(const Window& w) const = 0;
     // The record standing in for a form of ours that is not on the screen: the backend writes

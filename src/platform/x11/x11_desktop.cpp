@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -633,6 +634,23 @@ void X11Desktop::SetOwnWindowCaption(HWND hwnd, const std::string& caption) {
 void X11Desktop::SetOwnWindowVisible(HWND hwnd, bool visible) {
     if (!ownWindows_.count(hwnd) || !ready()) return;
     ShowWindow(hwnd, visible ? SW_SHOW : SW_HIDE);
+}
+
+// --- what a script is told of a window -----------------------------------------------------
+
+std::string X11Desktop::WindowId(HWND hwnd) {
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%x", static_cast<unsigned>(hwnd));
+    return id;
+}
+
+std::vector<std::string> X11Desktop::WindowClass(HWND hwnd) {
+    if (!hwnd || !ready()) return {};
+    const auto facts = x11::probeWindow(*x_, hwnd, Wanted{.title = false, .wmClass = true, .attributes = false});
+    std::vector<std::string> names;
+    for (const std::string* name : {&facts.className, &facts.instanceName})
+        if (!name->empty()) names.push_back(*name);
+    return names;
 }
 
 }  // namespace wendrix

@@ -55,6 +55,9 @@ public:
     LONG GetWindowLongA(HWND hwnd, int index) override;
     LONG SetWindowWord(HWND hwnd, int index, HWND newValue) override;
     DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) override;
+    // What a script is told: the X window's id ("0x1a00003") and WM_CLASS (class, instance).
+    std::string WindowId(HWND hwnd) override;
+    std::vector<std::string> WindowClass(HWND hwnd) override;
     LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL GetWindowRect(HWND hwnd, RECT* rect) override;
     BOOL ScreenToClient(HWND hwnd, POINT* point) override;

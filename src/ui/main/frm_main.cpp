@@ -17,7 +17,7 @@
 #include "system/system.h"
 #include "tasks/hide.h"
 #include "tasks/inspect.h"
-#include "tasks/task_list.h"
+#include "ui/task_lists/task_lists.h"
 #include "ui/about/app_icon.h"
 #include "ui/about/frm_about.h"
 #include "ui/autohide/frm_autohide_setup.h"
