@@ -185,7 +185,9 @@ enum class Turn { NotThere, Done, Failed };
 class TitleCommand {
 public:
     TitleCommand(const Command& command, Console& console, ConsoleToolkit& kit)
-        : command_(command), console_(console), kit_(kit) {}
+        : command_(command), console_(console), kit_(kit) {
+        lookAgain();
+    }
 
     Turn take(const std::string& title) {
         kit_.forget();
@@ -210,7 +212,12 @@ public:
         default: return Turn::Failed;
         }
     }
-    void lookAgain() { view_ = std::make_unique<TaskView>(); }
+    // A fresh view, told the titles to come: the desktop is asked about all of them at once,
+    // and their hides go out together (WindowSystem::ReadAhead).
+    void lookAgain() {
+        view_ = std::make_unique<TaskView>();
+        view_->expect(command_.titles);
+    }
 
 private:
     Turn say(const std::string& message) {
@@ -220,7 +227,7 @@ private:
     const Command& command_;
     Console& console_;
     ConsoleToolkit& kit_;
-    std::unique_ptr<TaskView> view_ = std::make_unique<TaskView>();  // one walk for a run of titles
+    std::unique_ptr<TaskView> view_;  // one walk for a run of titles
 };
 
 // Ids compare as numbers when both are numbers (0x1a00003 and 27262979 name one X window, as
