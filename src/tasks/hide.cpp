@@ -18,6 +18,13 @@ std::string quoted(const std::string& title) { return "\"" + title + "\""; }
 // Whether the last ShowWindow was refused because the window belongs to a program with
 // higher rights than ours (a program run as administrator, seen from a normal one).
 bool refused() { return GetLastError() == ERROR_ACCESS_DENIED; }
+// Whether it was not tried because the window does not answer (a program that hangs).
+bool notResponding() { return GetLastError() == ERROR_TIMEOUT; }
+
+void tellNotResponding(const std::string& title, const std::string& caption) {
+    MsgBox("The task " + quoted(title) + " is not responding and was left alone.", MB_ICONWARNING | MB_OK,
+           caption);
+}
 
 void tellRefused(const std::string& title, const char* what, const std::string& caption) {
     MsgBox("The task " + quoted(title) + " belongs to a program with higher rights and could not be " +
@@ -60,7 +67,10 @@ void TaskHideUnhide(const std::string& title, Flag hide, Flag quiet, TaskView* v
         if (go) {
             SetLastError(0);
             if (HideWindow(title, kTrue, view) == 0) {
-                if (refused()) {
+                if (notResponding()) {
+                    aboutToWait();
+                    tellNotResponding(title, caption);
+                } else if (refused()) {
                     aboutToWait();
                     tellRefused(title, "hidden", caption);
                 } else {
@@ -74,6 +84,9 @@ void TaskHideUnhide(const std::string& title, Flag hide, Flag quiet, TaskView* v
         SetLastError(0);
         if (HideWindow(title, kFalse, view) != 0) {
             box("The task " + quoted(title) + " is already visible.", MB_ICONINFORMATION | MB_OK);
+        } else if (notResponding()) {
+            aboutToWait();
+            tellNotResponding(title, caption);
         } else if (refused()) {
             aboutToWait();
             tellRefused(title, "shown", caption);

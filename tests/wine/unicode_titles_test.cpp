@@ -1,7 +1,7 @@
-// Titles in any script, through the program itself under Wine: the main window, its
-// commands, the clipboard, its message boxes, the AutoHide list in the settings file and
-// Wendrix.exe /AUTOHIDE. The windows belong to another process (the test-window helper); what
-// the program shows is compared with each window's own wide title.
+// Titles in any script and of any length, through the program itself under Wine: the main
+// window, its commands, the clipboard, its message boxes, the AutoHide list in the settings
+// file and Wendrix.exe /AUTOHIDE. The windows belong to another process (the test-window
+// helper) or thread; what the program shows is compared with each window's own wide title.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "ui/autohide/frm_autohide_setup.h"
 #include "ui/main/frm_main.h"
 #include "in_process_program.h"
+#include "silent_window.h"
 #include "wine_test_support.h"
 
 namespace {
@@ -397,6 +398,22 @@ TEST_F(UnicodeTitlesTest, AutoHideListKeepsAnAnsiFileAndSavesAnyTitle) {
     autoHide();
     EXPECT_FALSE(IsWindowVisible(cafeWindow));
     for (size_t i = 0; i < windows.size(); ++i) EXPECT_FALSE(IsWindowVisible(windows[i])) << utf8(kTitles[i]);
+}
+
+// A window that does not answer is left alone, the user told, and the program goes on.
+TEST_F(UnicodeTitlesTest, AWindowThatDoesNotAnswerIsLeftAlone) {
+    const std::wstring silentTitle = L"Wendrix No Pump " + std::to_wstring(GetCurrentProcessId());
+    wine_test::SilentWindow silent(wine_test::SilentWindow::NoPump, silentTitle, true);
+    wendrix::FrmMain& main = startMain();
+
+    select(main, silentTitle);
+    // The input already queued is handled first: under Wine a mouse move still queued when
+    // the box comes up ends the box at once.
+    waitFor([] { return false; }, 200);
+    Box leftAlone;
+    whileModal(answerBox(leftAlone), [&] { click(main.cmdHideTask); });
+    EXPECT_EQ(leftAlone.text, L"The task \"" + silentTitle + L"\" is not responding and was left alone.");
+    EXPECT_TRUE(IsWindowVisible(silent.hwnd()));
 }
 
 }  // namespace

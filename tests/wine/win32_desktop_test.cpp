@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/forms/forms.h"
 #include "platform/forms/toolkit.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_handles.h"
+#include "silent_window.h"
 #include "wine_test_support.h"
 
 namespace {
@@ -255,6 +259,99 @@ TEST(ProcessImagePath, IsTheWholePathOfAnotherProgramBeyond255Characters) {
 TEST(ProcessImagePath, IsNothingForAProcessThatDoesNotExist) {
     wendrix::Win32Desktop desktop;
     EXPECT_FALSE(desktop.ProcessImagePath(0xFFFFFFF0u).has_value());
+}
+
+// ---------------------------------------------------------------------------------------
+// Windows that do not answer: no call waits on one.
+
+// A call made on a thread of its own, so that a call that does not come back fails the test
+// instead of holding it up; joined once the window that held it is let go.
+class CallOnThread {
+public:
+    explicit CallOnThread(std::function<void()> call)
+        : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), thread_([this, call] {
+              call();
+              SetEvent(done_);
+          }) {}
+    ~CallOnThread() { CloseHandle(done_); }
+    bool cameBackWithin(int milliseconds) { return WaitForSingleObject(done_, milliseconds) == WAIT_OBJECT_0; }
+    void join() { thread_.join(); }
+
+private:
+    HANDLE done_;
+    std::thread thread_;
+};
+
+struct SilentCall {
+    const char* name;
+    bool visible;  // the window's state before the call
+    std::function<void(wendrix::Win32Desktop&, wendrix::HWND)> call;
+};
+
+void PrintTo(const SilentCall& c, std::ostream* os) { *os << c.name; }
+
+class SilentWindowTest : public testing::TestWithParam<SilentCall> {};
+
+TEST_P(SilentWindowTest, ACallToAWindowThatDoesNotAnswerComesBackInTime) {
+    wine_test::SilentWindow silent(wine_test::SilentWindow::NoPump, L"Wendrix No Pump", GetParam().visible);
+    ASSERT_NE(silent.hwnd(), nullptr);
+    wendrix::Win32Desktop desktop;
+    CallOnThread call([&] { GetParam().call(desktop, fromNative(silent.hwnd())); });
+    const bool back = call.cameBackWithin(6000);
+    silent.release();  // a call still waiting on it comes back now
+    call.join();
+    EXPECT_TRUE(back) << GetParam().name;
+}
+
+// Hiding and showing leave such a window as it is, and say why: ShowWindow's 0 with
+// ERROR_TIMEOUT as the last error.
+void expectLeftAlone(wendrix::Win32Desktop& desktop, wendrix::HWND h, int command) {
+    const BOOL visible = IsWindowVisible(toNative(h));
+    SetLastError(0);
+    EXPECT_EQ(desktop.ShowWindow(h, command), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    EXPECT_EQ(IsWindowVisible(toNative(h)), visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SilentWindowTest,
+    testing::Values(
+        SilentCall{"hide", true, [](wendrix::Win32Desktop& d, wendrix::HWND h) { expectLeftAlone(d, h, SW_HIDE); }},
+        SilentCall{"show", false, [](wendrix::Win32Desktop& d, wendrix::HWND h) { expectLeftAlone(d, h, SW_SHOW); }},
+        SilentCall{"raise", true, [](wendrix::Win32Desktop& d, wendrix::HWND h) { d.BringWindowToTop(h); }},
+        SilentCall{"topmost", true,
+                   [](wendrix::Win32Desktop& d, wendrix::HWND h) { d.SetWindowPos(h, kTopmost, 0, 0, 0, 0, kNoSizeNoMove); }},
+        SilentCall{"move", true, [](wendrix::Win32Desktop& d, wendrix::HWND h) { d.MoveWindow(h, 10, 10, 200, 100, 1); }},
+        SilentCall{"close", true,
+                   [](wendrix::Win32Desktop& d, wendrix::HWND h) { EXPECT_EQ(d.SendMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0), 0); }},
+        SilentCall{"broadcast", true,
+                   [](wendrix::Win32Desktop& d, wendrix::HWND) { d.SendMessageA(0xFFFF, WM_WININICHANGE, 0, 0); }},
+        SilentCall{"title", true,
+                   [](wendrix::Win32Desktop& d, wendrix::HWND h) {
+                       EXPECT_EQ(d.GetWindowTextLengthA(h), 15);
+                       char title[32] = "";
+                       EXPECT_EQ(d.GetWindowTextA(h, title, sizeof title), 15);
+                       EXPECT_STREQ(title, "Wendrix No Pump");
+                   }}),
+    [](const testing::TestParamInfo<SilentCall>& info) { return std::string(info.param.name); });
+
+// The title of a window whose thread is stuck once it is asked for it (WM_GETTEXT) is read
+// without asking.
+TEST(SilentWindow, TheTitleOfAWindowStuckOnItsTitleIsReadWithoutAsking) {
+    wine_test::SilentWindow stuck(wine_test::SilentWindow::StuckOnTitle, L"Wendrix Stuck On Title", true);
+    wendrix::Win32Desktop desktop;
+    std::string title;
+    CallOnThread call([&] {
+        std::string buffer(64, '\0');
+        const int length = desktop.GetWindowTextLengthA(fromNative(stuck.hwnd()));
+        buffer.resize(static_cast<size_t>(desktop.GetWindowTextA(fromNative(stuck.hwnd()), buffer.data(), length + 1)));
+        title = buffer;
+    });
+    const bool back = call.cameBackWithin(6000);
+    stuck.release();
+    call.join();
+    EXPECT_TRUE(back);
+    EXPECT_EQ(title, "Wendrix Stuck On Title");
 }
 
 }  // namespace

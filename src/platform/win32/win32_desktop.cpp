@@ -57,6 +57,35 @@ void enableShutdownPrivilege() {
     CloseHandle(token);
 }
 
+// A window of another thread (another program's, mostly) is never waited on without end:
+// each call that reaches one either cannot block, or is bounded by this many milliseconds.
+constexpr ::UINT kPatience = 2000;
+
+bool ofThisThread(::HWND hwnd) { return GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId(); }
+
+// Whether the window's thread handles a message within the patience (at once no, when the
+// system already holds it hung).
+bool answers(::HWND hwnd) {
+    ::DWORD_PTR ignored = 0;
+    return SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kPatience, &ignored) != 0;
+}
+
+// Handles the messages other threads send to ours (not the posted ones) for at most the
+// given milliseconds, or until `done` holds: the window waited on may be sending us one.
+template <typename Done>
+bool waitHandlingSent(::DWORD milliseconds, Done done) {
+    const ::DWORD start = GetTickCount();
+    for (;;) {
+        if (done()) return true;
+        const ::DWORD spent = GetTickCount() - start;
+        if (spent >= milliseconds) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<::DWORD>(milliseconds - spent, 20),
+                                  QS_SENDMESSAGE);
+        ::MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
 }  // namespace
 
 HWND Win32Desktop::GetWindow(HWND hwnd, UINT cmd) {
@@ -100,13 +129,47 @@ HWND Win32Desktop::FindWindowA(const char* className, const char* windowName) {
     return fromNative(::FindWindowW(className ? wideClass.c_str() : nullptr,
                                     windowName ? wideName.c_str() : nullptr));
 }
+// ShowWindow's answer (whether the window was visible before) for every window; another
+// thread's window is first asked whether it answers at all, then shown or hidden by the call
+// that does not wait for it, and its new state awaited within the patience. One that does
+// not answer is left as it is: 0, with ERROR_TIMEOUT as the last error.
 BOOL Win32Desktop::ShowWindow(HWND hwnd, int cmdShow) {
-    return ::ShowWindow(toNative(hwnd), cmdShow);
+    ::HWND h = toNative(hwnd);
+    const bool hide = cmdShow == SW_HIDE;
+    BOOL wasVisible = FALSE;
+    if (!h || !::IsWindow(h) || ofThisThread(h)) {
+        wasVisible = ::ShowWindow(h, cmdShow);
+    } else {
+        wasVisible = ::IsWindowVisible(h);
+        const bool hungLately = hung_.window == hwnd && GetTickCount() - hung_.at < kPatience;
+        if (hungLately || !answers(h)) {
+            hung_ = {hwnd, GetTickCount()};
+            ::SetLastError(ERROR_TIMEOUT);
+            return FALSE;
+        }
+        if (!ShowWindowAsync(h, cmdShow)) return FALSE;  // refused: the last error says why
+        const bool changes = (wasVisible != 0) == hide;
+        if (changes && !waitHandlingSent(kPatience, [&] { return (::IsWindowVisible(h) != 0) != hide; })) {
+            hung_ = {hwnd, GetTickCount()};  // it stopped answering meanwhile
+            ::SetLastError(ERROR_TIMEOUT);
+            return FALSE;
+        }
+        if (!changes) answers(h);  // the request handled, as the direct call would have
+    }
+    return wasVisible;
 }
-BOOL Win32Desktop::BringWindowToTop(HWND hwnd) { return ::BringWindowToTop(toNative(hwnd)); }
+BOOL Win32Desktop::BringWindowToTop(HWND hwnd) {
+    return SetWindowPos(hwnd, 0 /* the top */, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+// Another thread's window is moved by a request it carries out itself (SWP_ASYNCWINDOWPOS),
+// awaited within the patience.
 BOOL Win32Desktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy,
                                 UINT flags) {
-    return ::SetWindowPos(toNative(hwnd), toNative(insertAfter), x, y, cx, cy, flags);
+    ::HWND h = toNative(hwnd);
+    if (!h || ofThisThread(h)) return ::SetWindowPos(h, toNative(insertAfter), x, y, cx, cy, flags);
+    const BOOL done = ::SetWindowPos(h, toNative(insertAfter), x, y, cx, cy, flags | SWP_ASYNCWINDOWPOS);
+    if (done) answers(h);
+    return done;
 }
 LONG Win32Desktop::GetWindowLongA(HWND hwnd, int index) {
     return static_cast<LONG>(::GetWindowLongA(toNative(hwnd), index));
@@ -158,8 +221,15 @@ std::optional<std::string> Win32Desktop::ProcessImagePath(DWORD processId) {
     return result;
 }
 
+// A message to another thread's window (or to all windows) waits for an answer within the
+// patience only (for each window): the answer is 0 from one that does not answer.
 LRESULT Win32Desktop::SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return ::SendMessageA(toNative(hwnd), msg, wParam, lParam);
+    ::HWND h = toNative(hwnd);
+    const bool broadcast = hwnd == 0xFFFF;  // HWND_BROADCAST
+    if (!broadcast && (!h || ofThisThread(h))) return ::SendMessageA(h, msg, wParam, lParam);
+    ::DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(h, msg, wParam, lParam, SMTO_ABORTIFHUNG, kPatience, &answer)) return 0;
+    return static_cast<LRESULT>(answer);
 }
 BOOL Win32Desktop::GetWindowRect(HWND hwnd, RECT* rect) {
     ::RECT r{};
@@ -174,7 +244,10 @@ BOOL Win32Desktop::ScreenToClient(HWND hwnd, POINT* point) {
     return ok;
 }
 BOOL Win32Desktop::MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
-    return ::MoveWindow(toNative(hwnd), x, y, width, height, repaint);
+    ::HWND h = toNative(hwnd);
+    if (!h || ofThisThread(h)) return ::MoveWindow(h, x, y, width, height, repaint);
+    return SetWindowPos(hwnd, 0, x, y, width, height,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 HWND Win32Desktop::GetDesktopWindow() { return fromNative(::GetDesktopWindow()); }
 UINT Win32Desktop::ArrangeIconicWindows(HWND hwnd) {

@@ -51,6 +51,12 @@ private:
         std::string text;
         unsigned long readAt = 0;
     } lastTitle_;
+    // The window last found not answering, and when: asked again within the patience, it is
+    // taken as not answering still, without a second wait.
+    struct {
+        HWND window = 0;
+        unsigned long at = 0;
+    } hung_;
 };
 
 std::shared_ptr<WindowSystem> makeWin32Desktop();
