@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -311,6 +312,7 @@ void expectLeftAlone(wendrix::Win32Desktop& desktop, wendrix::HWND h, int comman
     EXPECT_EQ(desktop.ShowWindow(h, command), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
     EXPECT_EQ(IsWindowVisible(toNative(h)), visible);
+    EXPECT_EQ(desktop.HiddenMark(h), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -352,6 +354,46 @@ TEST(SilentWindow, TheTitleOfAWindowStuckOnItsTitleIsReadWithoutAsking) {
     call.join();
     EXPECT_TRUE(back);
     EXPECT_EQ(title, "Wendrix Stuck On Title");
+}
+
+// ---------------------------------------------------------------------------------------
+// The program's mark on the windows it hid.
+
+TEST_F(Win32DesktopTest, AWindowTheProgramHidCarriesItsMarkUntilItShowsItAgain) {
+    // An owned window and a tool window, which no taskbar shows, and another program's.
+    const wendrix::HWND owner = make(uniqueTitle("Wendrix Mark Owner"), true);
+    ::HWND owned = CreateWindowExW(0, L"WendrixOwnWindow", L"Wendrix Mark Owned", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                   0, 0, 200, 100, toNative(owner), nullptr, GetModuleHandleW(nullptr), nullptr);
+    ::HWND tool = CreateWindowExW(WS_EX_TOOLWINDOW, L"WendrixOwnWindow", L"Wendrix Mark Tool",
+                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    made.push_back(fromNative(owned));
+    made.push_back(fromNative(tool));
+    const std::string otherTitle = uniqueTitle("Wendrix Mark Other");
+    ASSERT_TRUE(desktop.StartProgram("\"" + wine_test::testWindowProgram() + "\" " + otherTitle, SW_SHOWNORMAL));
+    wendrix::HWND other = 0;
+    ASSERT_TRUE(waitFor([&] { return (other = desktop.FindWindowA(nullptr, otherTitle.c_str())) != 0; }));
+    wine_test::waitForIdle(other);
+
+    std::uint64_t last = 0;
+    for (const wendrix::HWND h : {fromNative(owned), fromNative(tool), other}) {
+        EXPECT_EQ(desktop.HiddenMark(h), 0u);
+        EXPECT_NE(desktop.ShowWindow(h, SW_HIDE), 0);
+        const std::uint64_t mark = desktop.HiddenMark(h);
+        EXPECT_GT(mark, last);  // larger with every hide
+        last = mark;
+        EXPECT_EQ(wendrix::Win32Desktop().HiddenMark(h), mark);  // as a later run finds it
+        EXPECT_EQ(desktop.ShowWindow(h, SW_HIDE), 0);             // hidden already: kept as it was
+        EXPECT_EQ(desktop.HiddenMark(h), mark);
+    }
+    const std::uint64_t otherMark = desktop.HiddenMark(other);
+    EXPECT_EQ(desktop.ShowWindow(fromNative(owned), SW_SHOW), 0);
+    EXPECT_EQ(desktop.HiddenMark(fromNative(owned)), 0u);
+    EXPECT_EQ(desktop.ShowWindow(other, SW_SHOWNA), 0);
+    EXPECT_EQ(desktop.HiddenMark(other), 0u);
+    EXPECT_NE(otherMark, 0u);
+    EXPECT_EQ(desktop.HiddenMark(owner), 0u);  // never hidden
+    desktop.SendMessageA(other, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/win32/win32_handles.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/os/wtf8.h"
@@ -86,6 +87,32 @@ bool waitHandlingSent(::DWORD milliseconds, Done done) {
     }
 }
 
+// The program's mark on a window it hid: milliseconds since 1601 when it hid it, larger with
+// every hide, in two properties of 32 bits each (a property holds a handle's size).
+constexpr wchar_t kMarkLow[] = L"Wendrix.HiddenMark";
+constexpr wchar_t kMarkHigh[] = L"Wendrix.HiddenMark.High";
+
+std::uint64_t nextMark() {
+    static std::uint64_t last = 0;
+    ::FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const std::uint64_t ms =
+        ((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime) / 10000;
+    last = std::max(ms, last + 1);
+    return last;
+}
+
+void setMark(::HWND hwnd) {
+    const std::uint64_t mark = nextMark();
+    SetPropW(hwnd, kMarkLow, reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(mark & 0xFFFFFFFFu)));
+    SetPropW(hwnd, kMarkHigh, reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(mark >> 32)));
+}
+
+void clearMark(::HWND hwnd) {
+    RemovePropW(hwnd, kMarkLow);
+    RemovePropW(hwnd, kMarkHigh);
+}
+
 }  // namespace
 
 HWND Win32Desktop::GetWindow(HWND hwnd, UINT cmd) {
@@ -156,7 +183,16 @@ BOOL Win32Desktop::ShowWindow(HWND hwnd, int cmdShow) {
         }
         if (!changes) answers(h);  // the request handled, as the direct call would have
     }
+    if (hide && wasVisible) setMark(h);
+    else if (!hide && h) clearMark(h);
     return wasVisible;
+}
+std::uint64_t Win32Desktop::HiddenMark(HWND hwnd) {
+    const ::HWND h = toNative(hwnd);
+    const auto high = reinterpret_cast<std::uintptr_t>(GetPropW(h, kMarkHigh));
+    if (high == 0) return 0;
+    const auto low = reinterpret_cast<std::uintptr_t>(GetPropW(h, kMarkLow));
+    return (static_cast<std::uint64_t>(high) << 32) | (low & 0xFFFFFFFFu);
 }
 BOOL Win32Desktop::BringWindowToTop(HWND hwnd) {
     return SetWindowPos(hwnd, 0 /* the top */, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
