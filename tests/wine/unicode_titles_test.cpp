@@ -400,8 +400,13 @@ TEST_F(UnicodeTitlesTest, AutoHideListKeepsAnAnsiFileAndSavesAnyTitle) {
     for (size_t i = 0; i < windows.size(); ++i) EXPECT_FALSE(IsWindowVisible(windows[i])) << utf8(kTitles[i]);
 }
 
-// A window that does not answer is left alone, the user told, and the program goes on.
-TEST_F(UnicodeTitlesTest, AWindowThatDoesNotAnswerIsLeftAlone) {
+// Whatever title the main window lists can be hidden from it, a title past 32 000 characters
+// too; a window that does not answer is left alone, the user told, and the program goes on.
+TEST_F(UnicodeTitlesTest, AnyListedTitleIsHiddenAndAWindowThatDoesNotAnswerIsLeftAlone) {
+    const std::wstring longTitle = std::wstring(33000, L'L') + L" \u65e5\u672c";
+    const wendrix::HWND own = wendrix::windowSystem().CreateOwnWindow("");
+    ASSERT_TRUE(SetWindowTextW(toNative(own), longTitle.c_str()));
+    wendrix::windowSystem().SetOwnWindowVisible(own, true);
     const std::wstring silentTitle = L"Wendrix No Pump " + std::to_wstring(GetCurrentProcessId());
     wine_test::SilentWindow silent(wine_test::SilentWindow::NoPump, silentTitle, true);
     wendrix::FrmMain& main = startMain();
@@ -414,6 +419,11 @@ TEST_F(UnicodeTitlesTest, AWindowThatDoesNotAnswerIsLeftAlone) {
     whileModal(answerBox(leftAlone), [&] { click(main.cmdHideTask); });
     EXPECT_EQ(leftAlone.text, L"The task \"" + silentTitle + L"\" is not responding and was left alone.");
     EXPECT_TRUE(IsWindowVisible(silent.hwnd()));
+
+    select(main, longTitle);
+    click(main.cmdHideTask);
+    EXPECT_FALSE(IsWindowVisible(toNative(own)));
+    wendrix::windowSystem().DestroyOwnWindow(own);
 }
 
 }  // namespace

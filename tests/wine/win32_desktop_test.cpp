@@ -396,4 +396,19 @@ TEST_F(Win32DesktopTest, AWindowTheProgramHidCarriesItsMarkUntilItShowsItAgain) 
     desktop.SendMessageA(other, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
+// ---------------------------------------------------------------------------------------
+// Titles of any length.
+
+TEST_F(Win32DesktopTest, AWindowIsFoundByATitleOfAnyLength) {
+    for (const size_t length : {32000u, 33000u, 70000u}) {
+        const wendrix::HWND h = make("");
+        std::wstring title(length, L'x');
+        title += std::to_wstring(length);
+        ASSERT_TRUE(SetWindowTextW(toNative(h), title.c_str()));
+        const std::string utf8(title.begin(), title.end());
+        EXPECT_EQ(desktop.FindWindowA(nullptr, utf8.c_str()), h) << length;
+        EXPECT_EQ(desktop.GetWindowTextLengthA(h), static_cast<int>(utf8.size()));
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "platform/os/wtf8.h"
 #include "platform/win32/win32_text.h"
@@ -113,6 +114,29 @@ void clearMark(::HWND hwnd) {
     RemovePropW(hwnd, kMarkHigh);
 }
 
+// Titles from this many UTF-16 units on are looked for by our own walk when the system's
+// lookup does not find them: well below where it stops finding any.
+constexpr size_t kLongTitle = 16384;
+
+bool sameIgnoringCase(std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+// The topmost top-level window with the title (and the class, when one is named), as
+// FindWindowW matches them.
+::HWND findByLongTitle(const wchar_t* className, std::wstring_view title) {
+    for (::HWND h = ::GetWindow(::GetDesktopWindow(), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        if (className) {
+            wchar_t cls[257] = L"";
+            const int n = GetClassNameW(h, cls, 257);
+            if (!sameIgnoringCase(std::wstring_view(cls, static_cast<size_t>(std::max(n, 0))), className)) continue;
+        }
+        if (sameIgnoringCase(win32::wide(win32::windowTitle(h)), title)) return h;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 HWND Win32Desktop::GetWindow(HWND hwnd, UINT cmd) {
@@ -149,12 +173,16 @@ int Win32Desktop::GetWindowTextA(HWND hwnd, char* buffer, int maxCount) {
 BOOL Win32Desktop::IsWindowVisible(HWND hwnd) { return ::IsWindowVisible(toNative(hwnd)); }
 BOOL Win32Desktop::IsWindow(HWND hwnd) { return ::IsWindow(toNative(hwnd)); }
 // The wide lookup: the system's own matching (whole title, letter case ignored in every
-// script) on the exact UTF-16 title.
+// script) on the exact UTF-16 title. The system finds no title longer than about 32 000
+// characters (Wine's lookup reads titles into a buffer of that size), though the walk lists
+// it: a long title not found so is looked for by a walk of our own, with the same matching.
 HWND Win32Desktop::FindWindowA(const char* className, const char* windowName) {
     const std::wstring wideClass = className ? win32::wide(className) : std::wstring();
     const std::wstring wideName = windowName ? win32::wide(windowName) : std::wstring();
-    return fromNative(::FindWindowW(className ? wideClass.c_str() : nullptr,
-                                    windowName ? wideName.c_str() : nullptr));
+    const ::HWND found = ::FindWindowW(className ? wideClass.c_str() : nullptr,
+                                       windowName ? wideName.c_str() : nullptr);
+    if (found || wideName.size() < kLongTitle) return fromNative(found);
+    return fromNative(findByLongTitle(className ? wideClass.c_str() : nullptr, wideName));
 }
 // ShowWindow's answer (whether the window was visible before) for every window; another
 // thread's window is first asked whether it answers at all, then shown or hidden by the call
