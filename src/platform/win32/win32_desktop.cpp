@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include "platform/os/wtf8.h"
 #include "platform/win32/win32_text.h"
@@ -86,6 +87,34 @@ bool waitHandlingSent(::DWORD milliseconds, Done done) {
         ::MSG msg;
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
+}
+
+// A message to every top-level window, of which each may keep it for the patience (Wine 10's
+// own hidden windows among them): sent from a thread of its own and awaited within the
+// patience in all, our own windows' messages handled meanwhile. The text it carries (the
+// changed section's name of WM_WININICHANGE, the one message broadcast) is its own copy, so
+// that it outlives the caller's; the answer is 0 when the broadcast has not ended in time.
+LRESULT broadcast(::UINT msg, ::WPARAM wParam, ::LPARAM lParam) {
+    struct Shared {
+        std::string text;
+        ::LRESULT answer = 0;
+        HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        ~Shared() { CloseHandle(done); }
+    };
+    auto shared = std::make_shared<Shared>();
+    const bool carriesText = msg == WM_WININICHANGE && lParam != 0;
+    if (carriesText) shared->text = reinterpret_cast<const char*>(lParam);
+    std::thread([shared, msg, wParam, lParam, carriesText] {
+        ::DWORD_PTR answer = 0;
+        SendMessageTimeoutA(toNative(0xFFFF) /* HWND_BROADCAST */, msg, wParam,
+                            carriesText ? reinterpret_cast<::LPARAM>(shared->text.c_str()) : lParam,
+                            SMTO_ABORTIFHUNG, kPatience, &answer);
+        shared->answer = static_cast<::LRESULT>(answer);
+        SetEvent(shared->done);
+    }).detach();
+    const bool ended =
+        waitHandlingSent(kPatience, [&] { return WaitForSingleObject(shared->done, 0) == WAIT_OBJECT_0; });
+    return ended ? shared->answer : 0;
 }
 
 // The program's mark on a window it hid: milliseconds since 1601 when it hid it, larger with
@@ -285,12 +314,12 @@ std::optional<std::string> Win32Desktop::ProcessImagePath(DWORD processId) {
     return result;
 }
 
-// A message to another thread's window (or to all windows) waits for an answer within the
-// patience only (for each window): the answer is 0 from one that does not answer.
+// A message to another thread's window waits for an answer within the patience only: the
+// answer is 0 from one that does not answer.
 LRESULT Win32Desktop::SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ::HWND h = toNative(hwnd);
-    const bool broadcast = hwnd == 0xFFFF;  // HWND_BROADCAST
-    if (!broadcast && (!h || ofThisThread(h))) return ::SendMessageA(h, msg, wParam, lParam);
+    if (hwnd == 0xFFFF) return broadcast(msg, wParam, lParam);  // HWND_BROADCAST
+    if (!h || ofThisThread(h)) return ::SendMessageA(h, msg, wParam, lParam);
     ::DWORD_PTR answer = 0;
     if (!SendMessageTimeoutA(h, msg, wParam, lParam, SMTO_ABORTIFHUNG, kPatience, &answer)) return 0;
     return static_cast<LRESULT>(answer);
