@@ -255,9 +255,11 @@ BOOL Win32Desktop::BringWindowToTop(HWND hwnd) {
     return SetWindowPos(hwnd, 0 /* the top */, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 // Another thread's window is moved by a request it carries out itself (SWP_ASYNCWINDOWPOS),
-// awaited within the patience.
+// awaited within the patience. A window shown or hidden is neither moved nor sized, as
+// Windows has it: Wine 10 would apply the zero size given with SWP_SHOWWINDOW.
 BOOL Win32Desktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy,
                                 UINT flags) {
+    if (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) flags |= SWP_NOMOVE | SWP_NOSIZE;
     ::HWND h = toNative(hwnd);
     if (!h || ofThisThread(h)) return ::SetWindowPos(h, toNative(insertAfter), x, y, cx, cy, flags);
     const BOOL done = ::SetWindowPos(h, toNative(insertAfter), x, y, cx, cy, flags | SWP_ASYNCWINDOWPOS);
