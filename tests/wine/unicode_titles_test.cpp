@@ -228,6 +228,28 @@ protected:
     }
 };
 
+// The glyphs Wine's fonts lack come from the system's fonts the prefix links to them: each
+// link a list of two strings, stored as such (an ANSI .reg file once garbled them).
+TEST(FontLinks, TheDialogFontsLinkTheFontsOfEveryScript) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink", 0,
+                            KEY_QUERY_VALUE, &key),
+              ERROR_SUCCESS);
+    // The two strings, each ended by its NUL, and the list's own NUL (the literal's).
+    static const wchar_t kLinks[] = L"DejaVuSans.ttf,DejaVu Sans\0DroidSansFallbackFull.ttf,Droid Sans Fallback\0";
+    const std::wstring expected(kLinks, sizeof kLinks / sizeof kLinks[0]);
+    for (const wchar_t* face : {L"MS Sans Serif", L"Microsoft Sans Serif", L"Tahoma"}) {
+        DWORD type = 0;
+        wchar_t data[256] = L"";
+        DWORD size = sizeof data;
+        ASSERT_EQ(RegQueryValueExW(key, face, nullptr, &type, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS)
+            << utf8(face);
+        EXPECT_EQ(type, static_cast<DWORD>(REG_MULTI_SZ));
+        EXPECT_EQ(std::wstring(data, size / sizeof(wchar_t)), expected) << utf8(face);
+    }
+    RegCloseKey(key);
+}
+
 TEST_F(UnicodeTitlesTest, ListedHiddenUnhiddenRaisedAndCopiedExactly) {
     std::vector<HWND> windows;
     for (const std::wstring& title : kTitles) windows.push_back(window(title));
