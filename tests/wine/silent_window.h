@@ -1,7 +1,8 @@
 // A window that does not answer, for the tests that the program never waits on one: its own
 // thread creates it, then either never handles a message again (NoPump) or handles them until
-// it is asked for its title, where it stays (StuckOnTitle). At the end the thread is let go:
-// it destroys its window and ends.
+// it is asked for its title, where it stays (StuckOnTitle). For comparison, one that answers
+// but declines every show (KeepsHidden), as Wine 10's explorer does with its empty taskbar.
+// At the end the thread is let go: it destroys its window and ends.
 #pragma once
 
 #include <windows.h>
@@ -13,7 +14,7 @@ namespace wine_test {
 
 class SilentWindow {
 public:
-    enum Kind { NoPump, StuckOnTitle };
+    enum Kind { NoPump, StuckOnTitle, KeepsHidden };
 
     SilentWindow(Kind kind, const std::wstring& title, bool visible) : kind_(kind) {
         release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -39,6 +40,8 @@ private:
         auto* self = reinterpret_cast<SilentWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         if (self && self->kind_ == StuckOnTitle && (msg == WM_GETTEXT || msg == WM_GETTEXTLENGTH))
             WaitForSingleObject(self->release_, INFINITE);
+        if (self && self->kind_ == KeepsHidden && msg == WM_WINDOWPOSCHANGING)
+            reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 

@@ -337,6 +337,18 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const testing::TestParamInfo<SilentCall>& info) { return std::string(info.param.name); });
 
+// A window that answers but declines to be shown is no window that does not answer.
+TEST(SilentWindow, AWindowThatDeclinesAShowIsNotTakenForOneThatDoesNotAnswer) {
+    wine_test::SilentWindow declining(wine_test::SilentWindow::KeepsHidden, L"Wendrix Keeps Hidden", false);
+    wendrix::Win32Desktop desktop;
+    SetLastError(0);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(desktop.ShowWindow(fromNative(declining.hwnd()), SW_SHOW), 0);
+    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    EXPECT_LT(GetTickCount() - start, 1500u);
+    EXPECT_FALSE(IsWindowVisible(declining.hwnd()));
+}
+
 // The title of a window whose thread is stuck once it is asked for it (WM_GETTEXT) is read
 // without asking.
 TEST(SilentWindow, TheTitleOfAWindowStuckOnItsTitleIsReadWithoutAsking) {

@@ -63,6 +63,8 @@ void enableShutdownPrivilege() {
 // A window of another thread (another program's, mostly) is never waited on without end:
 // each call that reaches one either cannot block, or is bounded by this many milliseconds.
 constexpr ::UINT kPatience = 2000;
+// How long a window that answers is given to carry out a show or hide asked of it.
+constexpr ::DWORD kSettle = 500;
 
 bool ofThisThread(::HWND hwnd) { return GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId(); }
 
@@ -232,13 +234,14 @@ BOOL Win32Desktop::ShowWindow(HWND hwnd, int cmdShow) {
             return FALSE;
         }
         if (!ShowWindowAsync(h, cmdShow)) return FALSE;  // refused: the last error says why
-        const bool changes = (wasVisible != 0) == hide;
-        if (changes && !waitHandlingSent(kPatience, [&] { return (::IsWindowVisible(h) != 0) != hide; })) {
-            hung_ = {hwnd, GetTickCount()};  // it stopped answering meanwhile
+        if (!answers(h)) {  // it stopped answering meanwhile
+            hung_ = {hwnd, GetTickCount()};
             ::SetLastError(ERROR_TIMEOUT);
             return FALSE;
         }
-        if (!changes) answers(h);  // the request handled, as the direct call would have
+        // The request is carried out by the window's thread, perhaps after that answer; a
+        // window may also decline it (Wine 10's explorer keeps its empty taskbar hidden).
+        if ((wasVisible != 0) == hide) waitHandlingSent(kSettle, [&] { return (::IsWindowVisible(h) != 0) != hide; });
     }
     if (hide && wasVisible) setMark(h);
     else if (!hide && h) clearMark(h);
