@@ -17,6 +17,13 @@ std::string quoted(const std::string& title) { return "\"" + title + "\""; }
 // Whether the last ShowWindow was refused because the window belongs to a program with
 // higher rights than ours (a program run as administrator, seen from a normal one).
 bool refused() { return GetLastError() == ERROR_ACCESS_DENIED; }
+// Whether it was not tried because the window does not answer (a program that hangs).
+bool notResponding() { return GetLastError() == ERROR_TIMEOUT; }
+
+void tellNotResponding(const std::string& title, const std::string& caption) {
+    MsgBox("The task " + quoted(title) + " is not responding and was left alone.", MB_ICONWARNING | MB_OK,
+           caption);
+}
 
 void tellRefused(const std::string& title, const char* what, const std::string& caption) {
     MsgBox("The task " + quoted(title) + " belongs to a program with higher rights and could not be " +
@@ -60,6 +67,9 @@ TaskOutcome HideOrUnhideTask(const std::string& title, bool hide, bool rebuild, 
             SetLastError(0);
             if (HideWindow(title, kTrue, view) != 0) {
                 outcome = TaskOutcome::Done;
+            } else if (notResponding()) {
+                aboutToWait();
+                tellNotResponding(title, caption);
             } else if (refused()) {
                 aboutToWait();
                 tellRefused(title, "hidden", caption);
@@ -73,6 +83,9 @@ TaskOutcome HideOrUnhideTask(const std::string& title, bool hide, bool rebuild, 
         SetLastError(0);
         if (HideWindow(title, kFalse, view) != 0) {
             box("The task " + quoted(title) + " is already visible.", MB_ICONINFORMATION | MB_OK);
+        } else if (notResponding()) {
+            aboutToWait();
+            tellNotResponding(title, caption);
         } else if (refused()) {
             aboutToWait();
             tellRefused(title, "shown", caption);

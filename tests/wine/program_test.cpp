@@ -12,6 +12,7 @@
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_text.h"
+#include "silent_window.h"
 #include "wine_test_support.h"
 
 namespace {
@@ -159,7 +160,10 @@ CommandRun runCommand(const std::string& exe, const std::string& arguments, bool
         DWORD n = 0;
         while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0) run.output.append(buffer, n);
     });
-    waitFor([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 20000);
+    // One that does not end in time is ended, as timeout(1) ends it: status 124.
+    if (!waitFor([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 20000))
+        TerminateProcess(process.hProcess, 124);
+    WaitForSingleObject(process.hProcess, 5000);
     reader.join();
     CloseHandle(readEnd);
     GetExitCodeProcess(process.hProcess, &run.exitCode);
@@ -329,6 +333,26 @@ TEST_F(ProgramTest, InstalledUnderProgramFilesTheSettingsAreTheUsers) {
     EXPECT_EQ(GetFileAttributesA((folder + "\\Wendrix.INI").c_str()), INVALID_FILE_ATTRIBUTES);
     DeleteFileA(installed.c_str());
     RemoveDirectoryA(folder.c_str());
+}
+
+// A window that does not answer is left alone and said so, whatever the command: the run
+// ends in time.
+TEST_F(ProgramTest, TheCommandsLeaveAWindowThatDoesNotAnswerAlone) {
+    const std::string task = uniqueTitle("Wendrix No Pump");
+    wine_test::SilentWindow silent(wine_test::SilentWindow::NoPump, std::wstring(task.begin(), task.end()), true);
+    CommandRun r = runCommand(exe, "/HIDE \"" + task + "\"");
+    EXPECT_EQ(r.exitCode, 1u) << r.output;
+    EXPECT_NE(r.output.find("Wendrix: The task \"" + task + "\" is not responding and was left alone.\r\n"),
+              std::string::npos) << r.output;
+    EXPECT_TRUE(IsWindowVisible(silent.hwnd()));
+
+    // A hidden window whose program hangs once it is asked for its title is shown.
+    const std::string stuckTask = uniqueTitle("Wendrix Stuck On Title");
+    wine_test::SilentWindow stuck(wine_test::SilentWindow::StuckOnTitle,
+                                  std::wstring(stuckTask.begin(), stuckTask.end()), false);
+    r = runCommand(exe, "/UNHIDE \"" + stuckTask + "\"");
+    EXPECT_EQ(r.exitCode, 0u) << r.output;
+    EXPECT_TRUE(IsWindowVisible(stuck.hwnd()));
 }
 
 }  // namespace
