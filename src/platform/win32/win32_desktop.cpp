@@ -234,7 +234,9 @@ BOOL Win32Desktop::ShowWindow(HWND hwnd, int cmdShow) {
             return FALSE;
         }
         if (!ShowWindowAsync(h, cmdShow)) return FALSE;  // refused: the last error says why
-        if (!answers(h)) {  // it stopped answering meanwhile
+        // It stopped answering meanwhile, before it did what was asked. (One that did it and
+        // then hangs, asked for its title by the taskbar, say, was shown or hidden all the same.)
+        if (!answers(h) && (::IsWindowVisible(h) != 0) == hide) {
             hung_ = {hwnd, GetTickCount()};
             ::SetLastError(ERROR_TIMEOUT);
             return FALSE;
@@ -242,6 +244,9 @@ BOOL Win32Desktop::ShowWindow(HWND hwnd, int cmdShow) {
         // The request is carried out by the window's thread, perhaps after that answer; a
         // window may also decline it (Wine 10's explorer keeps its empty taskbar hidden).
         if ((wasVisible != 0) == hide) waitHandlingSent(kSettle, [&] { return (::IsWindowVisible(h) != 0) != hide; });
+        // Carried out: an earlier call's timeout (a title the window would not give) is no
+        // failure of this one, whose 0 may well mean "was hidden".
+        ::SetLastError(ERROR_SUCCESS);
     }
     if (hide && wasVisible) setMark(h);
     else if (!hide && h) clearMark(h);
