@@ -10,6 +10,10 @@
 //     --wm-name TYPE HEX     WM_NAME alone, with these bytes (hex) of this type
 //     --no-delete            no WM_DELETE_WINDOW protocol
 //     --withdrawn            create the windows, never map them
+//     --withdraws-itself     map them, and once managed withdraw them (as a program that
+//                            hides its window in a tray does)
+//     --no-class             no WM_CLASS
+//     --grab-server          hold the server grabbed (XGrabServer) from "ready" until it ends
 //     --churn MS             for MS milliseconds, keep creating and destroying windows
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -34,6 +38,9 @@ struct Options {
     std::string rawType, rawBytes;
     bool deleteProtocol = true;
     bool map = true;
+    bool withdrawItself = false;
+    bool wmClass = true;
+    bool grabServer = false;
     int churnMs = 0;
 };
 
@@ -94,6 +101,12 @@ Options parse(int argc, char** argv) {
             o.deleteProtocol = false;
         } else if (a == "--withdrawn") {
             o.map = false;
+        } else if (a == "--no-class") {
+            o.wmClass = false;
+        } else if (a == "--grab-server") {
+            o.grabServer = true;
+        } else if (a == "--withdraws-itself") {
+            o.withdrawItself = true;
         } else if (a == "--churn") {
             o.churnMs = std::atoi(next().c_str());
         } else {
@@ -141,8 +154,10 @@ public:
                           screen_->root_visual, XCB_CW_BACK_PIXEL, values);
         setTitle(w, title);
         static constexpr char kClass[] = "wendrix_x11_client\0WendrixX11Client";
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                            sizeof kClass, kClass);
+        if (o_.wmClass) {
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                                sizeof kClass, kClass);
+        }
         const uint32_t pid = static_cast<uint32_t>(getpid());
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, pid_, XCB_ATOM_CARDINAL, 32, 1, &pid);
         char host[256] = {};
@@ -182,6 +197,42 @@ public:
     void close(xcb_window_t w) {
         xcb_destroy_window(c_, w);
         windows_.erase(w);
+    }
+
+    // Each window, once its window manager has taken it (or a moment without one), withdrawn
+    // the ICCCM way: unmapped, and the synthetic UnmapNotify to the root.
+    void withdrawOnceManaged() {
+        auto cookie = xcb_intern_atom(c_, 0, 8, "WM_STATE");
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c_, cookie, nullptr);
+        const xcb_atom_t wmState = r ? r->atom : 0;
+        std::free(r);
+        auto hasState = [&](xcb_window_t w) {
+            auto* p = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, wmState, wmState, 0, 2), nullptr);
+            const bool normal = p && p->format == 32 && xcb_get_property_value_length(p) >= 4 &&
+                                *static_cast<const uint32_t*>(xcb_get_property_value(p)) == 1;
+            std::free(p);
+            return normal;
+        };
+        for (xcb_window_t w : windows_) {
+            for (int i = 0; i < 250 && !hasState(w); ++i) usleep(20000);
+            usleep(100000);  // the window manager is done taking it
+            xcb_unmap_window(c_, w);
+            xcb_unmap_notify_event_t event{};
+            event.response_type = XCB_UNMAP_NOTIFY;
+            event.event = screen_->root;
+            event.window = w;
+            xcb_send_event(c_, 0, screen_->root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&event));
+        }
+        sync();
+        for (xcb_window_t w : windows_)
+            for (int i = 0; i < 100 && hasState(w); ++i) usleep(20000);
+    }
+
+    void grabServer() {
+        xcb_grab_server(c_);
+        sync();
     }
 
     void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
@@ -251,6 +302,8 @@ int main(int argc, char** argv) {
         ids += id;
     }
     client.sync();
+    if (o.withdrawItself) client.withdrawOnceManaged();
+    if (o.grabServer) client.grabServer();
     std::printf("ready%s\n", ids.c_str());
     std::fflush(stdout);
     return client.serve();

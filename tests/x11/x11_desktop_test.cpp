@@ -31,7 +31,8 @@ protected:
     // Starts the test client and waits until the window manager has taken its windows.
     std::unique_ptr<Client> start(const std::vector<std::string>& options) {
         auto client = std::make_unique<Client>(options);
-        const bool withdrawn = std::find(options.begin(), options.end(), "--withdrawn") != options.end();
+        const bool withdrawn = std::find(options.begin(), options.end(), "--withdrawn") != options.end() ||
+                               std::find(options.begin(), options.end(), "--withdraws-itself") != options.end();
         if (!withdrawn) {
             EXPECT_TRUE(eventually([&] {
                 return std::all_of(client->windows.begin(), client->windows.end(),
@@ -50,11 +51,12 @@ protected:
 
 TEST_F(X11DesktopTest, VisibleWalkHoldsExactlyTheManagedClientsInStackingOrder) {
     auto client = start({"--title", "alpha", "--title", "beta"});
-    auto hidden = start({"--withdrawn", "--title", "never mapped"});
+    auto hidden = start({"--withdraws-itself", "--title", "withdrew itself"});
+    auto never = start({"--withdrawn", "--title", "never mapped"});  // never a task
 
     const auto walked = walk(ws());
     EXPECT_EQ(titles(walked, true), (std::vector<std::string>{"alpha", "beta", "tint2"}));
-    EXPECT_EQ(titles(walked, false), std::vector<std::string>{"never mapped"});
+    EXPECT_EQ(titles(walked, false), std::vector<std::string>{"withdrew itself"});
 
     // The visible windows are the window manager's clients, no frame, in its stacking order.
     std::vector<xcb_window_t> visible;

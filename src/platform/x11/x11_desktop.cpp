@@ -77,6 +77,7 @@ X11Desktop::X11Desktop(const char* display)
       pager_(std::make_unique<x11::Pager>()) {}
 
 X11Desktop::~X11Desktop() {
+    const x11::Waiting waiting;
     ForgetReadAhead();
     if (x_->usable()) {
         for (HWND w : ownWindows_) xcb_destroy_window(x_->xcb(), w);
@@ -102,6 +103,7 @@ void X11Desktop::changed() {
 // --- reading ahead -------------------------------------------------------------------------
 
 void X11Desktop::ReadAhead(const std::vector<HWND>& windows) {
+    const x11::Waiting waiting;
     ForgetReadAhead();
     if (windows.empty() || !ready()) return;
     // Every request before the first reply is read: one round trip. The facts' requests go
@@ -118,7 +120,7 @@ void X11Desktop::ReadAhead(const std::vector<HWND>& windows) {
     for (HWND w : windows) {
         if (!w || !asked.insert(w).second) continue;
         reads.push_back({w, x11::Probe{}, std::make_unique<Ahead>()});
-        reads.back().probe.send(*x_, w, Wanted{});
+        reads.back().probe.send(*x_, w, Wanted{.traces = true});
     }
     for (Read& r : reads) r.ahead->kept.send(*x_, r.hwnd);
     for (Read& r : reads) r.ahead->facts = r.probe.read(*x_);
@@ -129,6 +131,7 @@ void X11Desktop::ReadAhead(const std::vector<HWND>& windows) {
 }
 
 void X11Desktop::ForgetReadAhead() {
+    const x11::Waiting waiting;
     for (auto& [w, a] : ahead_) a->kept.discard(*x_);
     ahead_.clear();
     if (!aheadHeld_) return;
@@ -147,6 +150,7 @@ X11Desktop::Ahead* X11Desktop::ahead(HWND hwnd) {
 }
 
 void X11Desktop::FinishChanges() {
+    const x11::Waiting waiting;
     ForgetReadAhead();
     if (x_->usable()) x_->sync();
 }
@@ -166,7 +170,7 @@ std::vector<TopLevel> X11Desktop::scan(bool withClass) {
     Wanted wanted;
     wanted.wmClass = withClass;  // the walk reads it for unlisted windows anyway (helpers have none)
     wanted.windowType = withClass;
-    std::vector<TopLevel> windows = x11::scanTopLevels(*x_, *tracker_, wanted);
+    std::vector<TopLevel> windows = x11::scanTopLevels(*x_, *tracker_, wanted, ownWindows_);
     // A window the window manager lists is managed even without WM_STATE: kwin_x11 gives a
     // window it maps onto another desktop none until that desktop is shown. (A listed window
     // whose WM_STATE says withdrawn is not: i3 lists a window it has let go until it next
@@ -201,9 +205,41 @@ bool X11Desktop::visible(HWND hwnd, const x11::WindowFacts& facts) {
     return facts.exists && facts.wmState == x11::kNoWmState && managedWithoutState(hwnd, facts, clientList());
 }
 
+x11::WindowFacts X11Desktop::traced(HWND hwnd, bool& isVisible) {
+    if (const TopLevel* t = cached(hwnd); t && (t->visible || t->facts.tracesRead)) {
+        isVisible = t->visible;
+        return t->facts;
+    }
+    isVisible = false;
+    if (!hwnd || !ready()) return {};
+    x11::WindowFacts facts = x11::probeWindow(*x_, hwnd, Wanted{.title = false, .traces = true});
+    isVisible = visible(hwnd, facts);
+    return facts;
+}
+
+bool X11Desktop::canBeTask(HWND hwnd, const x11::WindowFacts& facts, bool isVisible) const {
+    if (!facts.exists) return false;
+    return isVisible || ownWindows_.count(hwnd) || tracker_->withdrawn().count(hwnd) || !facts.neverTask();
+}
+
+std::uint64_t X11Desktop::HiddenMark(HWND hwnd) {
+    const x11::Waiting waiting;
+    bool isVisible = false;
+    const x11::WindowFacts facts = traced(hwnd, isVisible);
+    return facts.exists && !isVisible ? facts.hiddenMark : 0;
+}
+
+bool X11Desktop::CanBeTask(HWND hwnd) {
+    const x11::Waiting waiting;
+    bool isVisible = false;
+    const x11::WindowFacts facts = traced(hwnd, isVisible);
+    return canBeTask(hwnd, facts, isVisible);
+}
+
 // --- the walk ------------------------------------------------------------------------------
 
 HWND X11Desktop::GetWindow(HWND hwnd, UINT cmd) {
+    const x11::Waiting waiting;
     if (cmd == GW_HWNDFIRST || cmd == GW_HWNDLAST) {
         if (!ready()) return 0;
         walk_->reset(scan(false));
@@ -222,6 +258,7 @@ HWND X11Desktop::GetWindow(HWND hwnd, UINT cmd) {
 }
 
 int X11Desktop::GetWindowTextLengthA(HWND hwnd) {
+    const x11::Waiting waiting;
     if (const TopLevel* t = cached(hwnd)) return static_cast<int>(t->facts.title.size());
     if (const Ahead* a = ahead(hwnd)) return static_cast<int>(a->facts.title.size());
     if (!hwnd || !ready()) return 0;
@@ -229,6 +266,7 @@ int X11Desktop::GetWindowTextLengthA(HWND hwnd) {
 }
 
 int X11Desktop::GetWindowTextA(HWND hwnd, char* buffer, int maxCount) {
+    const x11::Waiting waiting;
     if (!buffer || maxCount <= 0) return 0;
     buffer[0] = '\0';
     if (const TopLevel* t = cached(hwnd)) return copyWindowTitle(t->facts.title, buffer, maxCount);
@@ -238,6 +276,7 @@ int X11Desktop::GetWindowTextA(HWND hwnd, char* buffer, int maxCount) {
 }
 
 BOOL X11Desktop::IsWindowVisible(HWND hwnd) {
+    const x11::Waiting waiting;
     if (const TopLevel* t = cached(hwnd)) return t->visible ? 1 : 0;
     if (Ahead* a = ahead(hwnd)) return visible(hwnd, a->facts) ? 1 : 0;
     if (!hwnd || !ready()) return 0;
@@ -246,11 +285,13 @@ BOOL X11Desktop::IsWindowVisible(HWND hwnd) {
 }
 
 BOOL X11Desktop::IsWindow(HWND hwnd) {
+    const x11::Waiting waiting;
     if (!hwnd || !ready()) return 0;
     return x11::probeWindow(*x_, hwnd, Wanted{.title = false}).exists ? 1 : 0;
 }
 
 HWND X11Desktop::FindWindowA(const char* className, const char* windowName) {
+    const x11::Waiting waiting;
     if (!ready()) return 0;
     if (className && text::equalsIgnoreCase(className, "Shell_Traywnd") && (!windowName || !*windowName)) {
         // One of the desktop's panels and bars stands for all of them.
@@ -272,6 +313,7 @@ HWND X11Desktop::FindWindowA(const char* className, const char* windowName) {
 // --- changing windows ----------------------------------------------------------------------
 
 BOOL X11Desktop::ShowWindow(HWND hwnd, int cmdShow) {
+    const x11::Waiting waiting;
     // The window's state as read ahead (its part of the read-ahead is used up then), else
     // read now; for hiding, with what the window keeps, in one round trip.
     x11::WindowFacts facts;
@@ -289,7 +331,7 @@ BOOL X11Desktop::ShowWindow(HWND hwnd, int cmdShow) {
     }
     if (!readAhead) {
         x11::Probe probe;
-        probe.send(*x_, hwnd, Wanted{.title = false});
+        probe.send(*x_, hwnd, Wanted{.title = false, .traces = true});
         if (cmdShow == SW_HIDE) kept.send(*x_, hwnd);
         facts = probe.read(*x_);
     }
@@ -303,14 +345,19 @@ BOOL X11Desktop::ShowWindow(HWND hwnd, int cmdShow) {
         } else {
             kept.discard(*x_);
             // It may have asked to be mapped a moment ago, and the window manager has yet to
-            // take it: it is to stay hidden then. Its saved place, if any, stays as it is.
+            // take it: it is to stay hidden then, as one the program hid. Its saved place and
+            // mark, if any, stay as they are.
             if (!tracker_->withdrawn().count(hwnd)) x11::withdraw(*x_, hwnd);
+            if (!facts.hiddenMark) x11::markHidden(*x_, hwnd);
         }
         tracker_->withdrew(hwnd);
         flushUnlessReadingAhead();
         return wasVisible ? 1 : 0;
     }
     if (!wasVisible) {
+        // A window that was never a task (a client leader, a window manager's own window)
+        // would become one: a stray managed window the user never had.
+        if (!canBeTask(hwnd, facts, false)) return 0;
         x11::mapRestoringState(*x_, hwnd);
         tracker_->mapped(hwnd);
     }
@@ -336,6 +383,7 @@ void X11Desktop::flushUnlessReadingAhead() {
 }
 
 BOOL X11Desktop::BringWindowToTop(HWND hwnd) {
+    const x11::Waiting waiting;
     if (!hwnd || !ready()) return 0;
     if (!x11::probeWindow(*x_, hwnd, Wanted{.title = false}).exists) return 0;
     changed();
@@ -417,6 +465,7 @@ bool X11Desktop::showTaskbar(bool show) {
 
 BOOL X11Desktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy,
                               UINT flags) {
+    const x11::Waiting waiting;
     if (!hwnd || !ready()) return 0;
     if (!IsWindow(hwnd)) return 0;
     changed();
@@ -471,6 +520,7 @@ BOOL X11Desktop::MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL
 // --- reading windows -----------------------------------------------------------------------
 
 LONG X11Desktop::GetWindowLongA(HWND hwnd, int index) {
+    const x11::Waiting waiting;
     if (!hwnd || !ready()) return 0;
     if (index == GWL_HINSTANCE) {
         // No module handles on X11: the process id stands in, or 1 when it is unknown.
@@ -492,6 +542,7 @@ LONG X11Desktop::GetWindowLongA(HWND hwnd, int index) {
 }
 
 LONG X11Desktop::SetWindowWord(HWND hwnd, int index, HWND newValue) {
+    const x11::Waiting waiting;
     if (!hwnd || index != GWL_HWNDPARENT || !ready()) return 0;
     auto cookie = xcb_icccm_get_wm_transient_for(x_->xcb(), hwnd);
     xcb_window_t before = XCB_NONE;
@@ -508,6 +559,7 @@ LONG X11Desktop::SetWindowWord(HWND hwnd, int index, HWND newValue) {
 }
 
 DWORD X11Desktop::GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
+    const x11::Waiting waiting;
     if (processId) *processId = 0;
     if (!hwnd || !ready()) return 0;
     uint32_t pid = 0;
@@ -519,6 +571,7 @@ DWORD X11Desktop::GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
 }
 
 BOOL X11Desktop::GetWindowRect(HWND hwnd, RECT* rect) {
+    const x11::Waiting waiting;
     if (!hwnd || !rect || !ready()) return 0;
     const x11::Placement p = x11::readPlacement(*x_, hwnd);
     if (!p.exists) return 0;
@@ -531,6 +584,7 @@ BOOL X11Desktop::GetWindowRect(HWND hwnd, RECT* rect) {
 }
 
 BOOL X11Desktop::ScreenToClient(HWND hwnd, POINT* point) {
+    const x11::Waiting waiting;
     if (!hwnd || !point || !ready()) return 0;
     auto reply = x_->reply(xcb_translate_coordinates_reply,
                            xcb_translate_coordinates(x_->xcb(), x_->root(), hwnd,
@@ -545,6 +599,7 @@ BOOL X11Desktop::ScreenToClient(HWND hwnd, POINT* point) {
 // --- messages and system actions -----------------------------------------------------------
 
 LRESULT X11Desktop::SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
+    const x11::Waiting waiting;
     // Broadcasts (WM_WININICHANGE) have no listeners on X11.
     if (!hwnd || hwnd == HWND_BROADCAST || !ready()) return 0;
     const bool close = msg == WM_CLOSE || (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE);
@@ -589,6 +644,7 @@ HWND X11Desktop::GetDesktopWindow() { return x_->root(); }
 // --- the program's own windows -------------------------------------------------------------
 
 HWND X11Desktop::CreateOwnWindow(const std::string& caption) {
+    const x11::Waiting waiting;
     if (!ready()) return 0;
     xcb_connection_t* c = x_->xcb();
     const xcb_window_t w = xcb_generate_id(c);
@@ -616,6 +672,7 @@ HWND X11Desktop::CreateOwnWindow(const std::string& caption) {
 }
 
 void X11Desktop::DestroyOwnWindow(HWND hwnd) {
+    const x11::Waiting waiting;
     if (!ownWindows_.erase(hwnd) || !ready()) return;
     changed();
     tracker_->forget(hwnd);
@@ -624,6 +681,7 @@ void X11Desktop::DestroyOwnWindow(HWND hwnd) {
 }
 
 void X11Desktop::SetOwnWindowCaption(HWND hwnd, const std::string& caption) {
+    const x11::Waiting waiting;
     if (!ownWindows_.count(hwnd) || !ready()) return;
     changed();
     setTitle(*x_, hwnd, caption);

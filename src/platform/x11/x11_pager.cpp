@@ -7,7 +7,6 @@
 namespace wendrix::x11 {
 namespace {
 
-constexpr uint32_t kAllDesktops = 0xFFFFFFFF;
 constexpr auto kTimeWait = std::chrono::milliseconds(500);
 
 constexpr auto kSettle = std::chrono::milliseconds(400);

@@ -2,6 +2,8 @@
 
 #include <xcb/xcb_icccm.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace wendrix::x11 {
@@ -102,6 +104,7 @@ void KeptStateRequest::send(Connection& x, xcb_window_t w) {
     placement_.send(x, w);
     netState_ = xcb_ewmh_get_wm_state(x.ewmh(), w);
     desktop_ = xcb_ewmh_get_wm_desktop(x.ewmh(), w);
+    currentDesktop_ = xcb_ewmh_get_current_desktop(x.ewmh(), x.screenNumber());
     sent_ = true;
 }
 
@@ -111,6 +114,7 @@ void KeptStateRequest::discard(Connection& x) {
     placement_.discard(x);
     xcb_discard_reply(x.xcb(), netState_.sequence);
     xcb_discard_reply(x.xcb(), desktop_.sequence);
+    xcb_discard_reply(x.xcb(), currentDesktop_.sequence);
 }
 
 void KeptStateRequest::withdraw(Connection& x) {
@@ -122,8 +126,17 @@ void KeptStateRequest::withdraw(Connection& x) {
     const bool hasNetState = xcb_ewmh_get_wm_state_reply(x.ewmh(), netState_, &netState, nullptr);
     uint32_t desktop = 0;
     const bool hasDesktop = xcb_ewmh_get_wm_desktop_reply(x.ewmh(), desktop_, &desktop, nullptr);
+    uint32_t current = 0;
+    const bool hasCurrent = xcb_ewmh_get_current_desktop_reply(x.ewmh(), currentDesktop_, &current, nullptr);
 
     if (p.exists) {
+        // Window managers (openbox, metacity, marco, fvwm3) make a window on a desktop out of
+        // view iconic too; minimized by the user, it is also _NET_WM_STATE_HIDDEN. Without
+        // that state, only an iconic window on the desktop in view was minimized.
+        const bool hidden = hasNetState && std::find(netState.atoms, netState.atoms + netState.atoms_len,
+                                                     x.ewmh()->_NET_WM_STATE_HIDDEN) != netState.atoms + netState.atoms_len;
+        const bool elsewhere = hasDesktop && hasCurrent && desktop != current && desktop != kAllDesktops;
+        const bool minimized = p.wmState == kIconicState && (hidden || !elsewhere);
         int32_t rx = 0, ry = 0;
         requestedPosition(p, p.x - static_cast<int32_t>(p.left), p.y - static_cast<int32_t>(p.top), rx, ry);
         std::vector<uint32_t> saved = {kRestoreVersion,
@@ -133,7 +146,7 @@ void KeptStateRequest::withdraw(Connection& x) {
                                        p.height,
                                        hasDesktop ? 1u : 0u,
                                        desktop,
-                                       p.wmState == kIconicState ? 1u : 0u};
+                                       minimized ? 1u : 0u};
         if (hasNetState) {
             for (uint32_t i = 0; i < netState.atoms_len; ++i) {
                 // Hidden follows from iconic; the rest is the window's own state.
@@ -142,9 +155,30 @@ void KeptStateRequest::withdraw(Connection& x) {
         }
         xcb_change_property(x.xcb(), XCB_PROP_MODE_REPLACE, w, x.atoms().WENDRIX_RESTORE, XCB_ATOM_CARDINAL, 32,
                             static_cast<uint32_t>(saved.size()), saved.data());
+        markHidden(x, w);
     }
     if (hasNetState) xcb_ewmh_get_atoms_reply_wipe(&netState);
     x11::withdraw(x, w);
+}
+
+uint64_t nextHiddenMark() {
+    static uint64_t last = 0;
+    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    last = std::max<uint64_t>(last + 1, static_cast<uint64_t>(std::max<int64_t>(1, now.count())));
+    return last;
+}
+
+void markHidden(Connection& x, xcb_window_t w) {
+    const uint64_t mark = nextHiddenMark();
+    const uint32_t halves[] = {static_cast<uint32_t>(mark >> 32), static_cast<uint32_t>(mark)};
+    xcb_change_property(x.xcb(), XCB_PROP_MODE_REPLACE, w, x.atoms().WENDRIX_HIDDEN, XCB_ATOM_CARDINAL, 32, 2, halves);
+}
+
+uint64_t hiddenMarkOf(const xcb_get_property_reply_t* r) {
+    if (!r || r->format != 32 || r->type != XCB_ATOM_CARDINAL || xcb_get_property_value_length(r) < 8) return 0;
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+    return (uint64_t{v[0]} << 32) | v[1];
 }
 
 void withdrawKeepingState(Connection& x, xcb_window_t w) {
@@ -201,6 +235,7 @@ void mapRestoringState(Connection& x, xcb_window_t w) {
         }
         xcb_delete_property(c, w, x.atoms().WENDRIX_RESTORE);
     }
+    xcb_delete_property(c, w, x.atoms().WENDRIX_HIDDEN);
     xcb_map_window(c, w);
     // A window manager that puts a window it maps on the current desktop (i3) moves it back
     // to its own when asked as a pager asks; to the others it is where it already is.

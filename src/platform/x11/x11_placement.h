@@ -61,8 +61,17 @@ private:
     bool sent_ = false;
     xcb_window_t window_ = XCB_NONE;
     PlacementRequest placement_;
-    xcb_get_property_cookie_t netState_{}, desktop_{};
+    xcb_get_property_cookie_t netState_{}, desktop_{}, currentDesktop_{};
 };
+
+// The mark a withdrawal by the program leaves on the window (see Atoms::WENDRIX_HIDDEN):
+// later than every mark made before it by this process, and by the runs before it as long as
+// the clock does not go back.
+uint64_t nextHiddenMark();
+// Sets that mark on the window now.
+void markHidden(Connection& x, xcb_window_t w);
+// The mark read back from a _WENDRIX_HIDDEN reply; 0 when the reply holds none.
+uint64_t hiddenMarkOf(const xcb_get_property_reply_t* reply);
 // Maps a withdrawn window again, where and as it was when withdrawn (when we withdrew it).
 void mapRestoringState(Connection& x, xcb_window_t w);
 
