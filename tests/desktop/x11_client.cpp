@@ -14,6 +14,8 @@
 //                            hides its window in a tray does)
 //     --no-class             no WM_CLASS
 //     --grab-server          hold the server grabbed (XGrabServer) from "ready" until it ends
+//     --redirect-root        take the root's SubstructureRedirect and answer no request: a
+//                            window manager that ignores every request of other programs
 //     --churn MS             for MS milliseconds, keep creating and destroying windows
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -41,6 +43,7 @@ struct Options {
     bool withdrawItself = false;
     bool wmClass = true;
     bool grabServer = false;
+    bool redirectRoot = false;
     int churnMs = 0;
 };
 
@@ -103,6 +106,8 @@ Options parse(int argc, char** argv) {
             o.map = false;
         } else if (a == "--no-class") {
             o.wmClass = false;
+        } else if (a == "--redirect-root") {
+            o.redirectRoot = true;
         } else if (a == "--grab-server") {
             o.grabServer = true;
         } else if (a == "--withdraws-itself") {
@@ -230,6 +235,12 @@ public:
             for (int i = 0; i < 100 && hasState(w); ++i) usleep(20000);
     }
 
+    void redirectRoot() {
+        const uint32_t mask[] = {XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT};
+        xcb_change_window_attributes(c_, screen_->root, XCB_CW_EVENT_MASK, mask);
+        sync();
+    }
+
     void grabServer() {
         xcb_grab_server(c_);
         sync();
@@ -304,6 +315,7 @@ int main(int argc, char** argv) {
     client.sync();
     if (o.withdrawItself) client.withdrawOnceManaged();
     if (o.grabServer) client.grabServer();
+    if (o.redirectRoot) client.redirectRoot();
     std::printf("ready%s\n", ids.c_str());
     std::fflush(stdout);
     return client.serve();

@@ -58,6 +58,13 @@ TEST_F(X11BareServerTest, MappedWindowsAreVisibleAndHideAndShowDirectly) {
     EXPECT_EQ(ws.HiddenMark(first), 0u);
     EXPECT_FALSE(observer_->viewable(never.windows[0]));
 
+    // A window manager that ignores the raise and the activation (xmonad without EWMH):
+    // nothing was raised, and Bring to Top says so.
+    {
+        Client ignoring({"--title", "window manager", "--redirect-root"}, display_.c_str());
+        EXPECT_EQ(ws.BringWindowToTop(shown.windows[1]), 0);
+    }
+
     // No panel: no taskbar, and hiding "it" does nothing.
     EXPECT_EQ(ws.FindWindowA("Shell_Traywnd", ""), 0u);
     EXPECT_EQ(ws.SetWindowPos(0, HWND_TOP, 0, 0, 0, 0, SWP_HIDEWINDOW), 0);

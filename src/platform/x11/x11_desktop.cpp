@@ -392,8 +392,9 @@ BOOL X11Desktop::BringWindowToTop(HWND hwnd) {
     // desktop: a window elsewhere is only flagged as wanting attention otherwise.
     const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
     xcb_configure_window(x_->xcb(), hwnd, XCB_CONFIG_WINDOW_STACK_MODE, above);
-    pager_->activate(*x_, hwnd);
-    return 1;
+    // Failure when the window did not become active: a window manager that ignores both
+    // (xmonad without its EWMH hooks) has raised nothing.
+    return pager_->activate(*x_, hwnd) ? 1 : 0;
 }
 
 void X11Desktop::setTopmost(HWND hwnd, bool topmost) {
