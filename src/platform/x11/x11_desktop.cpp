@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -29,6 +30,8 @@ namespace {
 constexpr auto kWalkLifetime = std::chrono::seconds(1);
 // What ReadAhead read answers for this long at most.
 constexpr auto kAheadLifetime = std::chrono::seconds(1);
+// How long a window manager may take to put a window's state change into _NET_WM_STATE.
+constexpr auto kStateWait = std::chrono::milliseconds(1000);
 
 bool managed(int wmState) { return wmState == x11::kNormalState || wmState == x11::kIconicState; }
 
@@ -341,7 +344,10 @@ BOOL X11Desktop::ShowWindow(HWND hwnd, int cmdShow) {
     walk_->live = false;  // the other windows' read-ahead stays true
     if (cmdShow == SW_HIDE) {
         if (wasVisible) {
-            kept.withdraw(*x_);
+            if (kept.withdraw(*x_) && !x11::withdrawFromElsewhere(*x_, hwnd)) {
+                flushUnlessReadingAhead();
+                return 0;  // the window manager keeps it: left as it was
+            }
         } else {
             kept.discard(*x_);
             // It may have asked to be mapped a moment ago, and the window manager has yet to
@@ -397,14 +403,31 @@ BOOL X11Desktop::BringWindowToTop(HWND hwnd) {
     return pager_->activate(*x_, hwnd) ? 1 : 0;
 }
 
-void X11Desktop::setTopmost(HWND hwnd, bool topmost) {
+bool X11Desktop::setTopmost(HWND hwnd, bool topmost) {
     const xcb_atom_t above = x_->ewmh()->_NET_WM_STATE_ABOVE;
     const auto facts = x11::probeWindow(*x_, hwnd, Wanted{.title = false});
+    auto hasAbove = [&] {
+        xcb_ewmh_get_atoms_reply_t reply{};
+        if (!xcb_ewmh_get_wm_state_reply(x_->ewmh(), xcb_ewmh_get_wm_state(x_->ewmh(), hwnd), &reply, nullptr))
+            return false;
+        const bool found = std::find(reply.atoms, reply.atoms + reply.atoms_len, above) != reply.atoms + reply.atoms_len;
+        xcb_ewmh_get_atoms_reply_wipe(&reply);
+        return found;
+    };
     if (managed(facts.wmState)) {
+        if (hasAbove() == topmost) return true;
         xcb_ewmh_request_change_wm_state(x_->ewmh(), x_->screenNumber(), hwnd,
                                          topmost ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
                                          above, XCB_NONE, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
-        return;
+        x_->flush();
+        // Whether the window manager took it (fvwm3 and i3 keep no above state).
+        const auto end = std::chrono::steady_clock::now() + kStateWait;
+        while (x_->usable()) {
+            if (hasAbove() == topmost) return true;
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
     // A window that is not managed keeps its state itself until it is mapped.
     std::vector<xcb_atom_t> states;
@@ -416,6 +439,7 @@ void X11Desktop::setTopmost(HWND hwnd, bool topmost) {
     std::erase(states, above);
     if (topmost) states.push_back(above);
     xcb_ewmh_set_wm_state(x_->ewmh(), hwnd, static_cast<uint32_t>(states.size()), states.data());
+    return true;
 }
 
 bool X11Desktop::isTaskbar(HWND hwnd) {
@@ -424,6 +448,25 @@ bool X11Desktop::isTaskbar(HWND hwnd) {
     for (const auto& bar : x11::findTaskbar(*x_))
         if (bar.id == hwnd) return true;
     return false;
+}
+
+// Whether the panels just hidden are off the screen and stay so for a moment.
+bool X11Desktop::taskbarStaysHidden() {
+    x_->flush();
+    auto allGone = [&] {
+        for (const x11::TaskbarWindow& bar : hiddenTaskbar_) {
+            auto a = x_->reply(xcb_get_window_attributes_reply, xcb_get_window_attributes(x_->xcb(), bar.id));
+            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE) return false;
+        }
+        return true;
+    };
+    const auto end = std::chrono::steady_clock::now() + kStateWait;
+    while (!allGone()) {
+        if (!x_->usable() || std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // one that comes back at once
+    return allGone();
 }
 
 // Every panel and bar of the desktop at once; false when the desktop has none to hide (or,
@@ -442,7 +485,11 @@ bool X11Desktop::showTaskbar(bool show) {
             }
             hiddenTaskbar_.push_back(bar);
         }
-        return true;
+        if (taskbarStaysHidden()) return true;
+        // A panel that its window manager keeps on the screen (JWM's tray, awesome's wibar):
+        // the others come back too, and the user is told.
+        showTaskbar(true);
+        return false;
     }
     std::vector<x11::TaskbarWindow> bars = std::move(hiddenTaskbar_);
     hiddenTaskbar_.clear();
@@ -476,9 +523,10 @@ BOOL X11Desktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx,
         x_->flush();
         return done ? 1 : 0;
     }
+    bool done = true;
     if (!(flags & SWP_NOZORDER)) {
         if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
-            setTopmost(hwnd, insertAfter == HWND_TOPMOST);
+            done = setTopmost(hwnd, insertAfter == HWND_TOPMOST);
         } else if (insertAfter == HWND_TOP || insertAfter == HWND_BOTTOM) {
             const uint32_t mode[] = {insertAfter == HWND_TOP ? uint32_t{XCB_STACK_MODE_ABOVE}
                                                              : uint32_t{XCB_STACK_MODE_BELOW}};
@@ -510,7 +558,7 @@ BOOL X11Desktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx,
     x_->flush();
     if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);
-    return 1;
+    return done ? 1 : 0;
 }
 
 BOOL X11Desktop::MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {

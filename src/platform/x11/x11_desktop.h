@@ -92,7 +92,8 @@ private:
     bool canBeTask(HWND hwnd, const x11::WindowFacts& facts, bool isVisible) const;
     bool isTaskbar(HWND hwnd);
     bool showTaskbar(bool show);
-    void setTopmost(HWND hwnd, bool topmost);
+    bool taskbarStaysHidden();
+    bool setTopmost(HWND hwnd, bool topmost);  // false: the window manager did not take it
 
     std::unique_ptr<x11::Connection> x_;
     std::unique_ptr<x11::Tracker> tracker_;

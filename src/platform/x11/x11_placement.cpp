@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace wendrix::x11 {
@@ -117,8 +118,8 @@ void KeptStateRequest::discard(Connection& x) {
     xcb_discard_reply(x.xcb(), currentDesktop_.sequence);
 }
 
-void KeptStateRequest::withdraw(Connection& x) {
-    if (!sent_) return;
+bool KeptStateRequest::withdraw(Connection& x) {
+    if (!sent_) return false;
     sent_ = false;
     const xcb_window_t w = window_;
     const Placement p = placement_.read(x);
@@ -159,6 +160,58 @@ void KeptStateRequest::withdraw(Connection& x) {
     }
     if (hasNetState) xcb_ewmh_get_atoms_reply_wipe(&netState);
     x11::withdraw(x, w);
+    return p.exists && hasDesktop && hasCurrent && desktop != current && desktop != kAllDesktops;
+}
+
+namespace {
+
+// Still managed: listed, and normal or iconic (i3 lists a window it has let go, withdrawn,
+// until it next redraws).
+bool stillManaged(Connection& x, xcb_window_t w) {
+    const int state = readPlacement(x, w).wmState;
+    if (state != kNormalState && state != kIconicState) return false;
+    xcb_ewmh_get_windows_reply_t reply{};
+    if (!xcb_ewmh_get_client_list_reply(x.ewmh(), xcb_ewmh_get_client_list(x.ewmh(), x.screenNumber()), &reply,
+                                        nullptr))
+        return false;
+    const bool found = std::find(reply.windows, reply.windows + reply.windows_len, w) != reply.windows + reply.windows_len;
+    xcb_ewmh_get_windows_reply_wipe(&reply);
+    return found;
+}
+
+template <class Condition>
+bool within(Connection& x, std::chrono::milliseconds limit, Condition done) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (x.usable()) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+}  // namespace
+
+bool withdrawFromElsewhere(Connection& x, xcb_window_t w) {
+    x.flush();
+    if (within(x, std::chrono::milliseconds(300), [&] { return !stillManaged(x, w); })) return true;
+    uint32_t current = 0;
+    if (xcb_ewmh_get_current_desktop_reply(x.ewmh(), xcb_ewmh_get_current_desktop(x.ewmh(), x.screenNumber()),
+                                           &current, nullptr)) {
+        xcb_ewmh_request_change_wm_desktop(x.ewmh(), x.screenNumber(), w, current, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+        x.flush();
+        // The window manager has taken the window back onto this desktop: it is mapped again.
+        within(x, std::chrono::milliseconds(1000), [&] {
+            auto a = x.reply(xcb_get_window_attributes_reply, xcb_get_window_attributes(x.xcb(), w));
+            return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        });
+        x11::withdraw(x, w);
+        x.flush();
+        if (within(x, std::chrono::milliseconds(1000), [&] { return !stillManaged(x, w); })) return true;
+    }
+    mapRestoringState(x, w);
+    x.flush();
+    return false;
 }
 
 uint64_t nextHiddenMark() {
@@ -209,6 +262,7 @@ void mapRestoringState(Connection& x, xcb_window_t w) {
     const bool hasHints = xcb_icccm_get_wm_normal_hints_reply(c, hintsCookie, &hints, nullptr);
 
     bool iconic = false;
+    bool maximizedVert = false, maximizedHorz = false;
     bool hasDesktop = false;
     uint32_t desktop = 0;
     if (saved && saved->format == 32 && saved->type == XCB_ATOM_CARDINAL &&
@@ -232,6 +286,10 @@ void mapRestoringState(Connection& x, xcb_window_t w) {
             hasDesktop = v[5] != 0;
             desktop = v[6];
             iconic = v[7] != 0;
+            for (size_t i = kRestoreFixed; i < n; ++i) {
+                maximizedVert = maximizedVert || v[i] == x.ewmh()->_NET_WM_STATE_MAXIMIZED_VERT;
+                maximizedHorz = maximizedHorz || v[i] == x.ewmh()->_NET_WM_STATE_MAXIMIZED_HORZ;
+            }
         }
         xcb_delete_property(c, w, x.atoms().WENDRIX_RESTORE);
     }
@@ -241,6 +299,14 @@ void mapRestoringState(Connection& x, xcb_window_t w) {
     // to its own when asked as a pager asks; to the others it is where it already is.
     if (hasDesktop)
         xcb_ewmh_request_change_wm_desktop(x.ewmh(), x.screenNumber(), w, desktop, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+    // Window managers that do not take a maximized state from a window they map (fvwm3,
+    // Window Maker: one direction, and the size of the frame added) are asked again.
+    if (maximizedVert || maximizedHorz) {
+        xcb_ewmh_request_change_wm_state(x.ewmh(), x.screenNumber(), w, XCB_EWMH_WM_STATE_ADD,
+                                         maximizedVert ? x.ewmh()->_NET_WM_STATE_MAXIMIZED_VERT : XCB_NONE,
+                                         maximizedHorz ? x.ewmh()->_NET_WM_STATE_MAXIMIZED_HORZ : XCB_NONE,
+                                         XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+    }
     if (iconic) {
         const uint32_t data[] = {kIconicState};
         xcb_ewmh_send_client_message(c, w, x.root(), x.atoms().WM_CHANGE_STATE, sizeof data, data);
