@@ -118,6 +118,23 @@ on_desktop() {
   [ "$(wc -l <"$work/err")" -eq 1 ] && grep -Eq '^wendrix: the X display ":[0-9]+" does not answer' "$work/err" ||
     fail "--list under a grabbed server said: $(cat "$work/err")"
   echo "  under a grabbed server, --list ends after 10 s with status 1 and one line"
+  # The main window under a grabbed server: its watchdog ends it (30 s without a turn of
+  # its event loop, or 10 s without a reply to the program's own connection).
+  "$work/cli/wendrix" >"$work/stuck.log" 2>&1 &
+  pid=$!
+  wait_until 150 xdotool search --pid "$pid" --name '^Ketravo Wendrix$' || fail "wendrix showed no window"
+  "$client" --title "Grabber" --grab-server >"$work/grab.out" &
+  grabber=$!
+  wait_until 100 grep -q '^ready' "$work/grab.out" || fail "the grabbing client did not start"
+  started=$(date +%s) got=0
+  timeout 45 tail --pid="$pid" -f /dev/null || { kill "$grabber"; fail "the main window did not end under a grabbed server"; }
+  wait "$pid" || got=$?
+  kill "$grabber"; wait "$grabber" 2>/dev/null || true
+  [ "$got" = 1 ] || fail "the main window under a grabbed server ended with $got, not 1"
+  [ $(($(date +%s) - started)) -le 35 ] || fail "the main window under a grabbed server took $(($(date +%s) - started)) s"
+  grep -q '^wendrix: the .*display.* does not answer' "$work/stuck.log" ||
+    fail "the main window under a grabbed server said: $(cat "$work/stuck.log")"
+  echo "  under a grabbed server, the main window ends by itself with status 1"
 
   # The AutoHide pass ends at once after its last hide: that hide reaches the server too.
   expect 0 --unhide "Program Manager"

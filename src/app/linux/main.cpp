@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(previous);
 
     wendrix::qt::watchEndSignals([] { wendrix::AppExit(); });
+    wendrix::qt::watchEventLoop(30, "the display does not answer (the main window has waited 30 seconds for it)");
     wendrix::setDesktopLostHandler([](const std::string& message) { displayLost(message); });
     wendrix::Main();
     // After the main window's load: exit handlers run in the reverse order of their making,
