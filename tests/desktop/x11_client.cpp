@@ -13,6 +13,8 @@
 //     --withdraws-itself     map them, and once managed withdraw them (as a program that
 //                            hides its window in a tray does)
 //     --no-class             no WM_CLASS
+//     --transient            every window after the first a dialog transient for the first
+//     --skip-taskbar         the windows ask to be left out of the taskbar
 //     --grab-server          hold the server grabbed (XGrabServer) from "ready" until it ends
 //     --redirect-root        take the root's SubstructureRedirect and answer no request: a
 //                            window manager that ignores every request of other programs
@@ -44,6 +46,8 @@ struct Options {
     bool wmClass = true;
     bool grabServer = false;
     bool redirectRoot = false;
+    bool transient = false;
+    bool skipTaskbar = false;
     int churnMs = 0;
 };
 
@@ -106,6 +110,10 @@ Options parse(int argc, char** argv) {
             o.map = false;
         } else if (a == "--no-class") {
             o.wmClass = false;
+        } else if (a == "--transient") {
+            o.transient = true;
+        } else if (a == "--skip-taskbar") {
+            o.skipTaskbar = true;
         } else if (a == "--redirect-root") {
             o.redirectRoot = true;
         } else if (a == "--grab-server") {
@@ -179,6 +187,16 @@ public:
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS,
                                 XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
         }
+        if (o_.transient && first_ != XCB_NONE) {
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &first_);
+            const xcb_atom_t type[] = {atom("_NET_WM_WINDOW_TYPE_DIALOG")};
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, type);
+        }
+        if (o_.skipTaskbar) {
+            const xcb_atom_t state[] = {atom("_NET_WM_STATE_SKIP_TASKBAR")};
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, state);
+        }
+        if (first_ == XCB_NONE) first_ = w;
         if (o_.map) xcb_map_window(c_, w);
         windows_.insert(w);
         return w;
@@ -233,6 +251,13 @@ public:
         sync();
         for (xcb_window_t w : windows_)
             for (int i = 0; i < 100 && hasState(w); ++i) usleep(20000);
+    }
+
+    xcb_atom_t atom(const char* name) {
+        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_NONE;
+        std::free(r);
+        return a;
     }
 
     void redirectRoot() {
@@ -293,6 +318,7 @@ private:
     xcb_atom_t netWmName_ = 0, utf8_ = 0, protocols_ = 0, delete_ = 0, pid_ = 0, machine_ = 0;
     xcb_atom_t rawType_ = XCB_ATOM_STRING;
     std::set<xcb_window_t> windows_;
+    xcb_window_t first_ = XCB_NONE;
 };
 
 }  // namespace
