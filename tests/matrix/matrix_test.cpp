@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "x11_test_support.h"
@@ -267,6 +268,14 @@ public:
         }, timeout);
         if (up) {
             std::this_thread::sleep_for(300ms);  // the first layout and paint
+            // Placed for good: a loaded desktop may move or tile the window a moment later,
+            // and a save before the program has learnt it keeps the earlier place.
+            std::vector<int> last = desk.outer(main_);
+            eventually([&] {
+                std::this_thread::sleep_for(300ms);
+                const auto now = desk.outer(main_);
+                return std::exchange(last, now) == now;
+            }, 3s);
             focus();
         }
         return up;
@@ -702,7 +711,12 @@ TEST_F(MatrixTest, TheCommandLineListsHidesUnhidesAndRaises) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(eventually([&] { return desk().managed(t.window) && desk().x().viewable(t.window); }));
     if (!l.retiles) {
-        EXPECT_TRUE(eventually([&] { return desk().outer(t.window) == before; }));
+        // Where the window manager places it itself (awesome), its size alone is kept.
+        const size_t from = l.replaces ? 2 : 0;
+        auto kept = [&](const std::vector<int>& now) {
+            return now.size() == before.size() && std::equal(now.begin() + from, now.end(), before.begin() + from);
+        };
+        EXPECT_TRUE(eventually([&] { return kept(desk().outer(t.window)); }));
     }
 
     Task& elsewhere = task(kElsewhere);

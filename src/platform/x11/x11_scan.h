@@ -96,7 +96,8 @@ struct TopLevel {
 // requests before it reads the first reply, and reading the replies in the order sent. A
 // listed client costs four requests (WM_STATE, its two names, and the QueryTree that names
 // its frame); any other child of the root that is not a frame of a known client costs its
-// attributes, and more only when it is unmapped (a withdrawn window) or holds no known client.
+// attributes, and more only when it is unmapped (a withdrawn window: its names, class, and
+// the four properties that tell its past, see Wanted::traces) or holds no known client.
 std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted wanted,
                                     const std::unordered_set<xcb_window_t>& kept = {});
 
