@@ -70,6 +70,8 @@ public:
     void ReadAhead(const std::vector<HWND>& windows) override;
     void ForgetReadAhead() override;
     void FinishChanges() override;
+    std::uint64_t HiddenMark(HWND hwnd) override;
+    bool CanBeTask(HWND hwnd) override;
 
 private:
     // The walk's view of the desktop: the stacking order taken at GW_HWNDFIRST, whose titles
@@ -87,9 +89,14 @@ private:
     std::unordered_set<HWND> clientList();  // _NET_CLIENT_LIST
     bool managedWithoutState(HWND hwnd, const x11::WindowFacts& facts, const std::unordered_set<HWND>& listed);
     bool visible(HWND hwnd, const x11::WindowFacts& facts);
+    // Facts with the traces of the window's past (Wanted::traces): from the walk while it is
+    // live and has them, else read now.
+    x11::WindowFacts traced(HWND hwnd, bool& isVisible);
+    bool canBeTask(HWND hwnd, const x11::WindowFacts& facts, bool isVisible) const;
     bool isTaskbar(HWND hwnd);
     bool showTaskbar(bool show);
-    void setTopmost(HWND hwnd, bool topmost);
+    bool taskbarStaysHidden();
+    bool setTopmost(HWND hwnd, bool topmost);  // false: the window manager did not take it
 
     std::unique_ptr<x11::Connection> x_;
     std::unique_ptr<x11::Tracker> tracker_;
