@@ -68,6 +68,13 @@ on_desktop() {
   expect 0 --list --json
   grep -Eq "\{\"title\":\"Lifecycle Probe\",\"visible\":true,\"pid\":[0-9]+,\"program\":\"[^\"]*/wendrix_x11_client\"[,}]" \
     "$work/out" || fail "--list --json: $(cat "$work/out")"
+  # A window shown here by a program of another computer (ssh -X) has no program file here.
+  local remote; remote=$(start_client "Remote Probe" "$work/remote.out")
+  xprop -id "$remote" -f WM_CLIENT_MACHINE 8s -set WM_CLIENT_MACHINE "elsewhere.example"
+  expect 0 --list --json
+  grep -Eq '"title":"Remote Probe","visible":true,"pid":null,"program":null,.*"machine":"elsewhere.example"' "$work/out" ||
+    fail "--list --json gives a window of another computer a program here: $(grep 'Remote Probe' "$work/out")"
+  xdotool windowkill "$remote" 2>/dev/null || true
   # What scripts choose windows by: the id and the class --json tells.
   local probe_id; probe_id=$(printf '0x%x' "$probe")
   grep -q "\"title\":\"Lifecycle Probe\".*\"id\":\"$probe_id\",\"class\":\"WendrixX11Client\"" "$work/out" ||

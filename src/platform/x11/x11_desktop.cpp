@@ -1,5 +1,9 @@
 #include "platform/x11/x11_desktop.h"
 
+#include <unistd.h>
+
+#include <cctype>
+
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
@@ -616,6 +620,7 @@ DWORD X11Desktop::GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
     if (!xcb_ewmh_get_wm_pid_reply(x_->ewmh(), xcb_ewmh_get_wm_pid(x_->ewmh(), hwnd), &pid, nullptr)) {
         return 0;
     }
+    if (fromAnotherHost(hwnd)) return 0;  // that host's process, not one of ours
     if (processId) *processId = pid;
     return pid;  // the main thread's id is the process id
 }
@@ -749,6 +754,43 @@ std::string X11Desktop::WindowId(HWND hwnd) {
     char id[16];
     std::snprintf(id, sizeof id, "0x%x", static_cast<unsigned>(hwnd));
     return id;
+}
+
+std::optional<int> X11Desktop::WindowDesktop(HWND hwnd) {
+    const x11::Waiting waiting;
+    if (!hwnd || !ready()) return std::nullopt;
+    uint32_t desktop = 0;
+    if (!xcb_ewmh_get_wm_desktop_reply(x_->ewmh(), xcb_ewmh_get_wm_desktop(x_->ewmh(), hwnd), &desktop, nullptr))
+        return std::nullopt;
+    if (desktop == 0xFFFFFFFFu) return -1;  // on every desktop
+    return static_cast<int>(desktop);
+}
+
+std::optional<std::string> X11Desktop::WindowMachine(HWND hwnd) {
+    const x11::Waiting waiting;
+    if (!hwnd || !ready()) return std::nullopt;
+    auto r = x_->property(x_->requestProperty(hwnd, x_->atoms().WM_CLIENT_MACHINE, 64));
+    if (!r || r->format != 8) return std::nullopt;
+    std::string name(static_cast<const char*>(xcb_get_property_value(r.get())),
+                     static_cast<size_t>(xcb_get_property_value_length(r.get())));
+    while (!name.empty() && name.back() == '\0') name.pop_back();
+    if (name.empty()) return std::nullopt;
+    return name;
+}
+
+bool X11Desktop::fromAnotherHost(HWND hwnd) {
+    const std::optional<std::string> machine = WindowMachine(hwnd);
+    if (!machine) return false;  // nothing said: taken for this host, as X clients mostly are
+    char here[256] = {};
+    if (gethostname(here, sizeof here - 1) != 0) return false;
+    // "box" and "box.example.org" name one host.
+    const auto shortName = [](std::string n) {
+        n = n.substr(0, n.find('.'));
+        for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return n;
+    };
+    const std::string there = shortName(*machine);
+    return there != shortName(here) && there != "localhost";
 }
 
 std::vector<std::string> X11Desktop::WindowClass(HWND hwnd) {

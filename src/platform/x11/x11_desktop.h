@@ -58,6 +58,10 @@ public:
     // What a script is told: the X window's id ("0x1a00003") and WM_CLASS (class, instance).
     std::string WindowId(HWND hwnd) override;
     std::vector<std::string> WindowClass(HWND hwnd) override;
+    std::optional<int> WindowDesktop(HWND hwnd) override;
+    // WM_CLIENT_MACHINE: the host the window's program runs on (another one for a window
+    // that came over ssh -X).
+    std::optional<std::string> WindowMachine(HWND hwnd) override;
     LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL GetWindowRect(HWND hwnd, RECT* rect) override;
     BOOL ScreenToClient(HWND hwnd, POINT* point) override;
@@ -74,6 +78,9 @@ public:
     bool CanBeTask(HWND hwnd) override;
 
 private:
+    // Whether the window's program runs on another host: its process id then names nothing
+    // here.
+    bool fromAnotherHost(HWND hwnd);
     // The walk's view of the desktop: the stacking order taken at GW_HWNDFIRST, whose titles
     // and visibility answer the calls of that walk without a round trip.
     struct Walk;

@@ -140,6 +140,8 @@ bool Tracker::visible(xcb_window_t w, const WindowFacts& facts) {
         withdrawn_.erase(w);  // someone has mapped it again
         return true;
     }
+    // Withdrawn by another run of the program, the window manager not caught up yet.
+    if (facts.hiddenMark && !facts.mapped && !mapRequested_.count(w)) return false;
     if (facts.wmState == kNormalState || facts.wmState == kIconicState) {
         mapRequested_.erase(w);
         return true;
@@ -273,7 +275,9 @@ std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted want
     std::vector<std::pair<xcb_window_t, xcb_get_window_attributes_cookie_t>> unsure;
     for (xcb_window_t w : known) {
         const WindowFacts& f = facts[w];
-        if (f.exists && !tracker.withdrawn().count(w) && !managedState(f.wmState)) {
+        // A window the program withdrew (its mark) may still read as managed until the window
+        // manager has taken note: its map state says what it is.
+        if (f.exists && !tracker.withdrawn().count(w) && (!managedState(f.wmState) || f.hiddenMark)) {
             unsure.emplace_back(w, xcb_get_window_attributes(c, w));
         }
     }
