@@ -227,6 +227,7 @@ int main(int argc, char** argv) {
             displayLost(std::string("lost the connection to the Wayland display \"") + (wayland ? wayland : "") +
                         "\" (the compositor ended or closed it)");
         });
+        module.watchEventLoop(30, "the display does not answer (the main window has waited 30 seconds for it)");
         if (mainLoaded) watchToolkitExit();
     });
     wendrix::setToolkit(lazy);

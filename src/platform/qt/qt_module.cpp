@@ -43,6 +43,7 @@ extern "C" const wendrix::qt::ModuleApi* wendrix_qt_module() {
         a.watchEndSignals = wendrix::qt::watchEndSignals;
         a.onToolkitExit = wendrix::qt::onToolkitExit;
         a.onWaylandConnectionLost = wendrix::qt::onWaylandConnectionLost;
+        a.watchEventLoop = wendrix::qt::watchEventLoop;
         a.detachFromDisplay = wendrix::qt::detach;
         return a;
     }();

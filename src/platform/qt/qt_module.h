@@ -16,7 +16,7 @@ class Toolkit;
 namespace wendrix::qt {
 
 // Raised when this layout changes, so that a program never uses a module of another build.
-inline constexpr int kModuleVersion = 2;
+inline constexpr int kModuleVersion = 3;
 
 struct ModuleApi {
     int version = kModuleVersion;
@@ -29,6 +29,7 @@ struct ModuleApi {
     void (*watchEndSignals)(std::function<void()> end) = nullptr;
     void (*onToolkitExit)(std::function<void()> ended) = nullptr;
     void (*onWaylandConnectionLost)(std::function<void(const std::string& message)> lost) = nullptr;
+    void (*watchEventLoop)(int seconds, const std::string& message) = nullptr;
     // The display went away: the toolkit stops touching its widgets.
     void (*detachFromDisplay)(Toolkit& toolkit) = nullptr;
 };

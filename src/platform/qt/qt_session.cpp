@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <cerrno>
@@ -75,6 +76,10 @@ void watchWaylandMessages(QtMsgType type, const QMessageLogContext& context, con
     }
 }
 
+int64_t steadySeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 void onWaylandConnectionLost(std::function<void(const std::string& message)> lost) {
@@ -82,6 +87,32 @@ void onWaylandConnectionLost(std::function<void(const std::string& message)> los
     static bool installed = false;
     if (!installed) previousMessages = qInstallMessageHandler(watchWaylandMessages);
     installed = true;
+}
+
+void watchEventLoop(int seconds, const std::string& message) {
+    static std::atomic<int64_t> lastTurn{0};
+    static std::string text;  // read by the thread, which outlives everything
+    text = "wendrix: " + message + "\n";
+    lastTurn.store(steadySeconds());
+    auto* turn = new QTimer(QCoreApplication::instance());
+    QObject::connect(turn, &QTimer::timeout, [] {
+        // A round trip on Qt's own X connection: Qt reads the X server in a thread of its
+        // own, so its loop turns on while the server answers no one; this turn waits then.
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (xcb_connection_t* c = x11 ? x11->connection() : nullptr; c && !xcb_connection_has_error(c))
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        lastTurn.store(steadySeconds());
+    });
+    turn->start(1000);
+    std::thread([seconds] {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (steadySeconds() - lastTurn.load() < seconds) continue;
+            std::fputs(text.c_str(), stderr);
+            std::fflush(nullptr);
+            std::_Exit(EXIT_FAILURE);  // the event loop's thread is stuck in Qt's connection
+        }
+    }).detach();
 }
 
 void watchEndSignals(std::function<void()> end) {

@@ -236,7 +236,12 @@ void FrmMain::formResize() {
 
 void FrmMain::alwaysOnTopClick() {
     mnuOptionsAlwaysOnTop.setChecked(!mnuOptionsAlwaysOnTop.checked());
-    FloatOnDesktop(*this, mnuOptionsAlwaysOnTop.checked() ? kTrue : kFalse);
+    const bool onTop = mnuOptionsAlwaysOnTop.checked();
+    if (FloatOnDesktop(*this, onTop ? kTrue : kFalse) || !onTop) return;
+    // A window manager that keeps no window on top: said once, and the item stays unchecked.
+    mnuOptionsAlwaysOnTop.setChecked(false);
+    MsgBox("This desktop's window manager does not keep windows on top: Always on Top is off.",
+           MB_ICONWARNING | MB_OK, App().title);
 }
 
 void FrmMain::saveSettingsOnExitClick() {
