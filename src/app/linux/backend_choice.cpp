@@ -14,6 +14,9 @@
 #ifdef WENDRIX_HAVE_SWAY
 #include "platform/sway/sway_desktop.h"
 #endif
+#ifdef WENDRIX_HAVE_GNOME
+#include "platform/gnome/gnome_shell.h"
+#endif
 
 namespace wendrix {
 
@@ -87,6 +90,9 @@ SessionFacts sessionFactsFromEnvironment(bool demo) {
     f.kwinOnBus = [] { return sessionBusHasName("org.kde.KWin"); };
     f.currentDesktop = env("XDG_CURRENT_DESKTOP");
     f.gnomeExtensionOnBus = [] { return sessionBusHasName("org.ketravo.Wendrix.GnomeShell"); };
+#ifdef WENDRIX_HAVE_GNOME
+    f.gnomeExtensionAdvice = [] { return gnome::extensionAdvice(); };
+#endif
     return f;
 }
 
@@ -130,6 +136,9 @@ BackendChoice chooseBackend(const SessionFacts& f) {
                 return c;
             }
             c.hint = kGnomeExtensionHint;
+            if (gnomeBackendBuilt() && f.gnomeExtensionAdvice) {
+                if (std::string advice = f.gnomeExtensionAdvice(); !advice.empty()) c.hint = std::move(advice);
+            }
             c.why += gnomeBackendBuilt() ? "GNOME without the wendrix@ketravo Shell extension running; "
                                          : "GNOME, but this build has no GNOME backend; ";
         }

@@ -181,3 +181,85 @@ bool Shell::move(std::uint64_t id, int x, int y, int width, int height) {
 }
 
 }  // namespace wendrix::gnome
+
+namespace wendrix::gnome {
+
+namespace {
+
+// What GNOME Shell says of the extension: its state (GNOME's ExtensionState; -1: the Shell
+// does not say), the error it met, and whether GNOME's extensions are switched on at all.
+struct ExtensionInfo {
+    int state = -1;
+    std::string error;
+    bool extensionsOn = true;
+};
+
+ExtensionInfo extensionInfo() {
+    ExtensionInfo info;
+    sd_bus* bus = nullptr;
+    if (sd_bus_open_user(&bus) < 0) return info;
+    ErrorFree error;
+    sd_bus_message* raw = nullptr;
+    if (sd_bus_call_method(bus, kGnomeShellService, "/org/gnome/Shell", "org.gnome.Shell.Extensions", "GetExtensionInfo",
+                           &error.e, &raw, "s", "wendrix@ketravo") >= 0) {
+        Reply reply{raw};
+        bool read = sd_bus_message_enter_container(reply.m, 'a', "{sv}") > 0;
+        info.state = 99;  // no entries: GNOME knows no such extension
+        // At most as many entries as the answer holds; a bad one ends the reading.
+        while (read && sd_bus_message_enter_container(reply.m, 'e', "sv") > 0) {
+            const char* key = nullptr;
+            read = sd_bus_message_read(reply.m, "s", &key) >= 0 && key;
+            if (read && std::strcmp(key, "state") == 0 && sd_bus_message_enter_container(reply.m, 'v', "d") > 0) {
+                double state = 0;
+                read = sd_bus_message_read(reply.m, "d", &state) >= 0 && sd_bus_message_exit_container(reply.m) >= 0;
+                info.state = static_cast<int>(state);
+            } else if (read && std::strcmp(key, "error") == 0 &&
+                       sd_bus_message_enter_container(reply.m, 'v', "s") > 0) {
+                const char* text = nullptr;
+                read = sd_bus_message_read(reply.m, "s", &text) >= 0 && sd_bus_message_exit_container(reply.m) >= 0;
+                info.error = text ? text : "";
+            } else if (read) {
+                read = sd_bus_message_skip(reply.m, "v") >= 0;
+            }
+            read = read && sd_bus_message_exit_container(reply.m) >= 0;
+        }
+        int on = 1;
+        if (sd_bus_get_property_trivial(bus, kGnomeShellService, "/org/gnome/Shell", "org.gnome.Shell.Extensions",
+                                        "UserExtensionsEnabled", nullptr, 'b', &on) >= 0) {
+            info.extensionsOn = on != 0;
+        }
+    }
+    sd_bus_flush_close_unref(bus);
+    return info;
+}
+
+}  // namespace
+
+std::string extensionAdvice() {
+    const ExtensionInfo info = extensionInfo();
+    const std::string ext = "the program's GNOME Shell extension wendrix@ketravo ";
+    switch (info.state) {
+    case 1:  // enabled (GNOME 45 and later: active)
+        return ext + "is enabled but not on the session bus: log out and in again";
+    case 2:  // disabled (inactive)
+    case 6:  // initialized: installed, never enabled
+        if (!info.extensionsOn) {
+            return "GNOME's extensions are switched off: switch them on (the Extensions app, or gsettings set "
+                   "org.gnome.shell disable-user-extensions false) and enable the program's: gnome-extensions "
+                   "enable wendrix@ketravo";
+        }
+        return ext + "is switched off: gnome-extensions enable wendrix@ketravo";
+    case 3:  // error
+        return ext + "failed to start in GNOME Shell (" + (info.error.empty() ? "no reason given" : info.error) +
+               "): reinstall the wendrix package, then log out and in again";
+    case 4:  // out of date
+        return ext + "is out of date for this GNOME Shell: install the wendrix package made for this release, "
+                     "then log out and in again";
+    case 99:  // uninstalled, or unknown to GNOME
+        return ext + "is not installed: install the wendrix package, then log out and in again";
+    default:
+        return "";
+    }
+}
+
+}  // namespace wendrix::gnome

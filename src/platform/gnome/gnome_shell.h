@@ -76,4 +76,9 @@ private:
     std::chrono::milliseconds timeout_{5000};
 };
 
+// The line that tells the user how to let the program reach GNOME's windows, from what GNOME
+// Shell says of the extension (org.gnome.Shell.Extensions): not installed, switched off, out of
+// date, failed; empty when the Shell does not say.
+std::string extensionAdvice();
+
 }  // namespace wendrix::gnome
