@@ -358,7 +358,10 @@ int runTaskCommand(const Command& command, Console& console) {
             TaskHideUnhide(title, kFalse, kTrue, &view);  // "already visible" is no failure
             break;
         case CommandKind::Raise:
-            TaskBringToTop(title);
+            if (!TaskBringToTop(title)) {
+                console.err(prefix + "the desktop did not bring " + quoted(title) + " to the top\n");
+                status = kExitFailed;
+            }
             break;
         default: break;
         }

@@ -6,9 +6,9 @@
 
 namespace wendrix {
 
-void TaskBringToTop(const std::string& title) {
+bool TaskBringToTop(const std::string& title) {
     const HWND hwnd = FindWindowA(nullptr, title.c_str());
-    BringWindowToTop(hwnd);
+    return BringWindowToTop(hwnd) != 0;
 }
 
 void TaskProperties(const std::string& title) {
