@@ -163,7 +163,20 @@ bool Shell::answerBool(const char* method, std::uint64_t id) {
     return found != 0;
 }
 
-bool Shell::activate(std::uint64_t id) { return answerBool("Activate", id); }
+bool Shell::activate(std::uint64_t id) {
+    Reply reply{call("Activate", "t", id)};
+    int found = 0, focused = 0;
+    check(sd_bus_message_read(reply.m, "bb", &found, &focused), "Activate");
+    return found && focused;
+}
+
+bool Shell::setOwnAbove(const std::string& title, bool above) {
+    Reply reply{call("SetOwnAbove", "sb", title.c_str(), static_cast<int>(above))};
+    int found = 0;
+    check(sd_bus_message_read(reply.m, "b", &found), "SetOwnAbove");
+    return found != 0;
+}
+
 bool Shell::close(std::uint64_t id) { return answerBool("Close", id); }
 
 bool Shell::setAbove(std::uint64_t id, bool above) {

@@ -57,8 +57,12 @@ public:
     HideResult hide(std::uint64_t id);
     // found, wasVisible
     std::pair<bool, bool> unhide(std::uint64_t id, bool minimize, bool activate);
+    // Whether the window was found and has the focus now (a hidden one stays hidden: true).
     bool activate(std::uint64_t id);
     bool setAbove(std::uint64_t id, bool above);
+    // Always on Top for this process's window of that title, also when the Shell lists it only
+    // later; whether it is listed now.
+    bool setOwnAbove(const std::string& title, bool above);
     bool move(std::uint64_t id, int x, int y, int width, int height);
     bool close(std::uint64_t id);
 
