@@ -50,10 +50,14 @@ else()
   install(FILES ${CMAKE_BINARY_DIR}/packaging/wendrix.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${_linux}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${_docdir})
   install(FILES ${_linux}/wendrix-autohide.desktop DESTINATION ${_docdir}/examples)
-  # The GNOME Shell extension through which the program reaches GNOME's windows on Wayland.
-  install(FILES ${_linux}/gnome-extension/wendrix@ketravo/metadata.json
-                ${_linux}/gnome-extension/wendrix@ketravo/extension.js
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions/wendrix@ketravo)
+  if(WENDRIX_GNOME)
+    # The GNOME Shell extension through which the program reaches GNOME's windows on Wayland,
+    # in the form this release's GNOME Shell loads (cmake/GnomeExtension.cmake), and the list
+    # of the programs it answers (root's file: the package's program).
+    install(FILES ${WENDRIX_GNOME_EXTENSION_DIR}/metadata.json ${WENDRIX_GNOME_EXTENSION_DIR}/extension.js
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions/wendrix@ketravo)
+    install(FILES ${_linux}/gnome-callers DESTINATION ${CMAKE_INSTALL_DATADIR}/wendrix)
+  endif()
   install(FILES ${PROJECT_SOURCE_DIR}/res/icons/wendrix.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   foreach(_size 16 32 48 64 128 256)

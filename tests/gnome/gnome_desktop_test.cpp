@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "gnome_test_support.h"
 #include "platform/winsys/win_constants.h"
@@ -170,6 +171,29 @@ TEST_F(GnomeTest, HostileTitlesAreListedAndHiddenExactly) {
     EXPECT_FALSE(fs::exists("/tmp/wendrix-gnome-ran"));
     for (auto& n : natives) EXPECT_TRUE(n->running());
     EXPECT_TRUE(canary->running());
+}
+
+// Only the programs named in root's caller files may call the extension (the session names the
+// test programs): any other process of the user, here gdbus, is refused with a reason, and what
+// it asked for is not done.
+TEST_F(GnomeTest, AProgramNotNamedByRootIsRefused) {
+    auto x = xwaylandClient({"Not Yours"});
+    ASSERT_TRUE(settled({"Not Yours"}));
+    const auto w = windowTitled("Not Yours");
+    const std::string gdbus = "gdbus call --session --dest org.ketravo.Wendrix.GnomeShell "
+                              "--object-path /org/ketravo/Wendrix/GnomeShell --method org.ketravo.Wendrix.GnomeShell.";
+    for (const std::string& call : {std::string("List"), "Close " + std::to_string(w->id), "Hide " + std::to_string(w->id)}) {
+        int status = 0;
+        const std::string out = testsupport::shellOutput(gdbus + call + " 2>&1", &status);
+        EXPECT_NE(status, 0) << call;
+        EXPECT_NE(out.find("AccessDenied"), std::string::npos) << call << ": " << out;
+        EXPECT_NE(out.find("may not use the wendrix@ketravo extension"), std::string::npos) << call << ": " << out;
+        EXPECT_EQ(out.find("Not Yours"), std::string::npos) << call << ": " << out;
+    }
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(windowTitled("Not Yours")) << "closed by a stranger";
+    EXPECT_FALSE(windowTitled("Not Yours")->minimized);
+    EXPECT_TRUE(x->running());
 }
 
 // The extension keeps what it hid across being switched off and on (GNOME does that at the

@@ -77,6 +77,26 @@ TEST_F(WendrixOnGnomeTest, TheCommandLineListsHidesRaisesAndUnhides) {
     }
 }
 
+// --raise ends once the window has the focus, as GNOME gives it when the user picks a window: one
+// on another workspace brings its workspace with it.
+TEST_F(WendrixOnGnomeTest, RaiseGivesTheFocusAlsoOnAnotherWorkspace) {
+    auto native = waylandClient({"Raise Native"});
+    auto far = xwaylandClient({"Raise Far"});
+    auto holder = xwaylandClient({"Focus Holder"});
+    ASSERT_TRUE(settled({"Raise Native", "Raise Far", "Focus Holder"}));
+    int status = -1;
+    testsupport::shellOutput("xdotool search --name '^Raise Far$' set_desktop_for_window %@ 1", &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(eventually([&] { return windowTitled("Raise Far")->workspace == 1; }));
+    for (const std::string title : {"Raise Far", "Raise Native"}) {
+        GnomeDesktop user;
+        ASSERT_TRUE(user.BringWindowToTop(user.FindWindowA(nullptr, "Focus Holder")));
+        run({"--raise", title}, &status);
+        EXPECT_EQ(status, 0) << title;
+        EXPECT_TRUE(windowTitled(title)->focused) << title << " has no focus once --raise has ended";
+    }
+}
+
 TEST_F(WendrixOnGnomeTest, VerboseSaysTheGnomeBackendIsChosen) {
     // Process reads standard output only: a shell joins standard error to it.
     Process joined({"sh", "-c", "exec \"$0\" --verbose --list 2>&1", (dir_ / "wendrix").string()},

@@ -191,7 +191,8 @@ expected="./usr/bin/wendrix
 ./usr/share/icons/hicolor/48x48/apps/wendrix.png
 ./usr/share/icons/hicolor/64x64/apps/wendrix.png
 ./usr/share/icons/hicolor/scalable/apps/wendrix.svg
-./usr/share/man/man1/wendrix.1.gz"
+./usr/share/man/man1/wendrix.1.gz
+./usr/share/wendrix/gnome-callers"
 actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 [ "$actual" = "$expected" ] || { diff <(echo "$expected") <(echo "$actual") >&2 || true; fail "the .deb's files differ (- expected, + found)"; }
 
@@ -212,6 +213,17 @@ grep -qx 'Exec=wendrix /AUTOHIDE' "$tree/share/doc/wendrix/examples/wendrix-auto
   fail "the autostart example does not run the AutoHide pass"
 python3 -c 'import json, sys; m = json.load(open(sys.argv[1])); sys.exit(m.get("uuid") != "wendrix@ketravo")' \
   "$tree/share/gnome-shell/extensions/wendrix@ketravo/metadata.json" || fail "the GNOME Shell extension's metadata is not readable"
+# The extension in the form this release's GNOME Shell loads (an ES module from GNOME 45 on), and
+# the programs it answers: the package's own.
+shell=$(gnome-shell --version 2>/dev/null | sed -n 's/^GNOME Shell \([0-9]*\).*/\1/p')
+if [ -n "$shell" ]; then
+  form='^function init'; [ "$shell" -lt 45 ] || form='^export default class'
+  grep -q "$form" "$tree/share/gnome-shell/extensions/wendrix@ketravo/extension.js" ||
+    fail "the GNOME Shell extension is not in the form GNOME Shell $shell loads"
+  grep -q "\"$shell\"" "$tree/share/gnome-shell/extensions/wendrix@ketravo/metadata.json" ||
+    fail "the GNOME Shell extension's metadata does not name GNOME Shell $shell"
+fi
+grep -qx /usr/bin/wendrix "$tree/share/wendrix/gnome-callers" || fail "the GNOME Shell extension does not answer /usr/bin/wendrix"
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$tree/share/man/man1/wendrix.1.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the man page renders with warnings: $warnings"
 lexgrog "$tree/share/man/man1/wendrix.1.gz" | grep -q 'wendrix - list, hide' ||

@@ -10,8 +10,17 @@ tests=$build/tests/gnome/wendrix_gnome_tests
 copies=(--copy "$tests" --copy "$build/tests/gnome/wendrix_gnome_hider" --copy "$build/tests/desktop/wendrix_wayland_client" --copy "$build/tests/desktop/wendrix_x11_client")
 [ ! -x "$build/wendrix" ] || copies+=(--copy "$build/wendrix")
 bash "$root/tests/desktop/gnome-session.sh" "${copies[@]}" -- @BIN@/wendrix_gnome_tests "$@"
-# GNOME without the extension enabled: the program falls back to XWayland, says so in the one
-# line it says it everywhere, and says how to enable the extension.
-[ ! -x "$build/wendrix" ] || [ $# -gt 0 ] ||
-  bash "$root/tests/desktop/gnome-session.sh" --no-extension --copy "$build/wendrix" -- sh -c \
-    'out=$(@BIN@/wendrix --list 2>&1 >/dev/null); n=$(printf "%s\n" "$out" | grep -c "only its X11 (XWayland) windows are listed and hidden here"); if [ "$n" = 1 ] && printf "%s\n" "$out" | grep -q "gnome-extensions enable wendrix@ketravo"; then echo "62-gnome: without the extension: the XWayland line, and how to enable the extension"; else echo "62-gnome: without the extension, wendrix said:"; printf "%s\n" "$out"; exit 1; fi'
+# GNOME without the extension at work, as GNOME reports it: the program falls back to XWayland,
+# says so in the one line it says it everywhere, and says what to do about the extension.
+if [ -x "$build/wendrix" ] && [ $# -eq 0 ]; then
+  while read -r option advice; do
+    bash "$root/tests/desktop/gnome-session.sh" "$option" --copy "$build/wendrix" -- sh -c \
+      'out=$(@BIN@/wendrix --list 2>&1 >/dev/null); n=$(printf "%s\n" "$out" | grep -c "only its X11 (XWayland) windows are listed and hidden here"); if [ "$n" = 1 ] && printf "%s\n" "$out" | grep -qF "$0"; then echo "62-gnome: $1: the XWayland line, and: $0"; else echo "62-gnome: $1: wendrix did not say \"$0\", but:"; printf "%s\n" "$out"; exit 1; fi' \
+      "$advice" "$option" </dev/null || exit 1
+  done <<'CASES'
+--no-extension is switched off: gnome-extensions enable wendrix@ketravo
+--extension-as=missing is not installed: install the wendrix package
+--extension-as=outdated is out of date for this GNOME Shell
+--extension-as=broken failed to start in GNOME Shell (
+CASES
+fi

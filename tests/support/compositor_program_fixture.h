@@ -165,7 +165,7 @@ protected:
         if (!inTestDesktop(desktop_.flagVariable)) GTEST_SKIP() << "runs on " << desktop_.where;
         const std::string program = binary(desktop_.binVariable, "wendrix");
         if (!std::filesystem::exists(program)) GTEST_SKIP() << "the program was not built with its toolkit";
-        std::string folder = std::string("/tmp/wendrix-") + desktop_.name + "-run.XXXXXX";
+        std::string folder = tempFolder() + "/wendrix-" + desktop_.name + "-run.XXXXXX";
         ASSERT_NE(mkdtemp(folder.data()), nullptr);
         dir_ = folder;
         std::filesystem::copy_file(program, dir_ / "wendrix");

@@ -29,6 +29,11 @@ std::string binary(const char* binVariable, const std::string& name) {
     return std::string(bin ? bin : ".") + "/" + name;
 }
 
+std::string tempFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp == '/' ? tmp : "/tmp";
+}
+
 std::unique_ptr<Process> waylandClientAt(const std::string& program, const std::vector<std::string>& titles) {
     std::vector<std::string> argv{program};
     for (const std::string& t : titles) {

@@ -33,6 +33,9 @@ struct TestDesktop {
 bool inTestDesktop(const char* flagVariable);
 // A program of the folder named by the variable binVariable (copied there by the suite).
 std::string binary(const char* binVariable, const std::string& name);
+// The session's temporary folder ($TMPDIR; /tmp without it), where a test makes its folders: the
+// GNOME session lets the program copies there call its Shell extension.
+std::string tempFolder();
 
 // Polls every 50 ms (the conditions ask the compositor) until the condition holds.
 inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {

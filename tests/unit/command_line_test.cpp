@@ -408,6 +408,28 @@ TEST_F(TaskCommandTest, ProgramManagerIsHiddenOnlyWithYes) {
     EXPECT_EQ(console.errText, "");
 }
 
+TEST_F(TaskCommandTest, RaiseBringsTheWindowToTheTop) {
+    const HWND below = desk->addWindow("Below");
+    desk->addWindow("Above");
+    EXPECT_EQ(run({"--raise", "below"}), 0);
+    EXPECT_EQ(desk->GetWindow(0, GW_HWNDFIRST), below);
+    EXPECT_EQ(run({"--raise", "Nowhere"}), 1);
+    EXPECT_EQ(console.errText, "wendrix: no window is titled \"Nowhere\"\n");
+}
+
+// A desktop that did not bring the window up (GNOME: it did not get the focus) is a failure, said.
+TEST_F(TaskCommandTest, ARaiseTheDesktopRefusedIsSaidAndEndsWithStatusOne) {
+    struct Refusing : SimDesktop {
+        BOOL BringWindowToTop(HWND) override { return 0; }
+    };
+    auto refusing = std::make_shared<Refusing>();
+    refusing->addWindow("Stubborn");
+    setWindowSystem(refusing);
+    EXPECT_EQ(run({"--raise", "Stubborn"}), 1);
+    EXPECT_EQ(console.errText, "wendrix: \"Stubborn\" could not be brought to the top\n");
+    setWindowSystem(desk);
+}
+
 TEST_F(TaskCommandTest, AFailureOfTheWindowSystemIsSaidAndEndsWithStatusOne) {
     desk->addWindow("Report");
     for (const Args& args : {Args{"--list"}, Args{"--list", "--json"}, Args{"--hide", "Report"},

@@ -17,6 +17,9 @@
 #ifdef WENDRIX_HAVE_WLR
 #include "platform/wlr/wlr_desktop.h"
 #endif
+#ifdef WENDRIX_HAVE_GNOME
+#include "platform/gnome/gnome_shell.h"
+#endif
 
 namespace wendrix {
 
@@ -102,6 +105,9 @@ SessionFacts sessionFactsFromEnvironment(bool demo) {
 #ifdef WENDRIX_HAVE_WLR
     f.foreignToplevelsOffered = [] { return wlrProtocolsOffered(); };
 #endif
+#ifdef WENDRIX_HAVE_GNOME
+    f.gnomeExtensionAdvice = [] { return gnome::extensionAdvice(); };
+#endif
     return f;
 }
 
@@ -145,6 +151,9 @@ BackendChoice chooseBackend(const SessionFacts& f) {
                 return c;
             }
             c.hint = kGnomeExtensionHint;
+            if (gnomeBackendBuilt() && f.gnomeExtensionAdvice) {
+                if (std::string advice = f.gnomeExtensionAdvice(); !advice.empty()) c.hint = std::move(advice);
+            }
             c.why += gnomeBackendBuilt() ? "GNOME without the wendrix@ketravo Shell extension running; "
                                          : "GNOME, but this build has no GNOME backend; ";
         }

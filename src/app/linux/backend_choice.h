@@ -43,6 +43,9 @@ struct SessionFacts {
     // Whether the Wayland display offers zwlr_foreign_toplevel_manager_v1 or
     // ext_foreign_toplevel_list_v1; asked only when it decides.
     std::function<bool()> foreignToplevelsOffered{};
+    // The hint from what GNOME Shell says of the extension (empty: it does not say); asked only
+    // when the extension is not reached.
+    std::function<std::string()> gnomeExtensionAdvice{};
 };
 SessionFacts sessionFactsFromEnvironment(bool demo);
 
@@ -59,7 +62,8 @@ BackendChoice chooseBackend(const SessionFacts& facts);
 // whose own windows cannot be reached.
 extern const char* const kXWaylandOnlyNotice;
 extern const char* const kXWaylandOnlyAboutLine;
-// The line after the notice on GNOME when the program's Shell extension is not running.
+// The line after the notice on GNOME when the program's Shell extension is not running and
+// GNOME Shell does not say why.
 extern const char* const kGnomeExtensionHint;
 
 // Whether a bus name has an owner on the session bus (within a short timeout).

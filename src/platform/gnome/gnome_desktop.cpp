@@ -58,10 +58,14 @@ BOOL GnomeDesktop::requestShow(const std::uint64_t& id, bool minimize, bool acti
     return wasVisible ? 1 : 0;
 }
 
+// Only a window that then has the focus counts as raised.
 bool GnomeDesktop::requestRaise(const std::uint64_t& id) { return shell_->activate(id); }
 
-void GnomeDesktop::requestAbove(HWND, const std::optional<Window>& target, bool above) {
-    if (target) shell_->setAbove(target->id, above);
+void GnomeDesktop::requestAbove(HWND hwnd, const std::optional<Window>& target, bool above) {
+    // Our own form: the toolkit may ask before the Shell lists (or places) its window, which would
+    // lose the wish; the extension keeps it for the window of ours with that title.
+    if (isOwn(hwnd)) shell_->setOwnAbove(ownWindow(hwnd).caption, above);
+    else if (target) shell_->setAbove(target->id, above);
 }
 
 void GnomeDesktop::requestMove(const Window& target, int x, int y, int cx, int cy, UINT flags) {

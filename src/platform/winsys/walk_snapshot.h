@@ -22,11 +22,14 @@ class WalkSnapshot {
 public:
     explicit WalkSnapshot(std::chrono::milliseconds lifetime) : lifetime_(lifetime) {}
 
-    // GW_HWNDFIRST / GW_HWNDLAST: the walk starts over from these entries, topmost first.
+    // GW_HWNDFIRST / GW_HWNDLAST: the walk starts over from these entries, topmost first. A
+    // handle met again is dropped: each step then moves on, and the walk ends.
     HWND start(std::vector<Entry> entries, UINT cmd) {
-        entries_ = std::move(entries);
+        entries_.clear();
         index_.clear();
-        for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].handle, i);
+        for (Entry& e : entries) {
+            if (index_.emplace(e.handle, entries_.size()).second) entries_.push_back(std::move(e));
+        }
         live_ = true;
         taken_ = std::chrono::steady_clock::now();
         if (entries_.empty()) return 0;
