@@ -155,8 +155,9 @@ public:
         }
         const std::optional<Id> id = idOf(hwnd);
         if (!id) return 0;
-        if (auto* a = aheadOf(hwnd); a && !a->acted) {
-            // Collected, and sent with the others (requestBatch); the read-ahead shows it done.
+        if (auto* a = aheadOf(hwnd); a && !a->acted && cmdShow == SW_HIDE) {
+            // A hide: collected, and sent with the others (requestBatch); the read-ahead shows
+            // it done.
             const bool wasVisible = a->visible;
             const bool hide = cmdShow == SW_HIDE;
             if (hide == wasVisible) {
@@ -262,9 +263,10 @@ public:
     }
 
     // --- a run of lookups and hides (the AutoHide pass) --------------------------------------
-    // The windows are read from the walk just made (or one list more), and their hides and
-    // shows go to the desktop together, in one requestBatch, before any other request, a
-    // message box, or the program's end.
+    // The windows are read from the walk just made (or one list more), and their hides go to
+    // the desktop together, in one requestBatch, before any other request, a message box, or
+    // the program's end. Shows stay one request each: KWin, given fifty windows to show and
+    // activate in one run of its script, took three times as long as fifty runs.
     void ReadAhead(const std::vector<HWND>& windows) override {
         ForgetReadAhead();
         std::vector<Window> list;
