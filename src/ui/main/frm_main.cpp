@@ -166,7 +166,9 @@ void FrmMain::formUnload() {
     if (OptionSaveSettingsGet() != 0) {
         bool saved = OptionAlwaysOnTopSet(mnuOptionsAlwaysOnTop.checked() ? "1" : "0") != 0;
         // A window squeezed below its layout's room (a tiling desktop's narrow column) keeps
-        // the stored position: a skip on purpose, no failure.
+        // the stored position: a skip on purpose, no failure. The room is taken with the frame
+        // the window has now (a window manager may have framed it since the last resize).
+        updateMinimumSize();
         if (OptionSaveWindowPositionGet() != 0 && windowState() != State::Minimized &&
             width() >= minLayoutWidth && height() >= minLayoutHeight)
             saved = IniFormPositionSave(*this, gIniFile, "Settings", "WinMain") != 0 && saved;
