@@ -244,11 +244,12 @@ apt-get -s -o Dir::State::status="$work/empty-status" -o APT::Install-Recommends
   install "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt cannot install the .deb (run apt-get update?)"; }
 awk '$1 == "Inst" {print $2}' "$work/apt.log" | sort -u >"$work/pulled.txt"
 # The package that holds a file, or nothing. With /usr merged, a library has two paths, and
-# dpkg knows only the one its package gave.
+# dpkg knows only the one its package gave. Lines that name a diversion ("diversion by libc6
+# from: ...", Debian 13's dynamic loader) name no owner.
 owner() {
   local path
   for path in "$1" "${1#/usr}" "/usr${1#/usr}"; do
-    dpkg-query -S "$path" 2>/dev/null | head -n 1 | sed 's/[:,].*//' && return 0
+    dpkg-query -S "$path" 2>/dev/null | grep -v '^diversion by ' | head -n 1 | sed 's/[:,].*//' && return 0
   done
   return 0
 }
@@ -281,8 +282,10 @@ while read -r file; do
   fi
 done <"$work/required.txt"
 [ "$missing" -eq 0 ] || fail "the .deb does not depend on all that wendrix needs"
-xargs realpath -e <"$work/required.txt" >"$work/required-real.txt"
-optional+=$(grep -vxF -f "$work/required-real.txt" "$work/loaded.txt" | grep -v "^$work/" |
+xargs realpath -e <"$work/required.txt" >"$work/required-real.txt" ||
+  fail "a shared object that wendrix needs is not there: $(tr '\n' ' ' <"$work/required.txt")"
+# Nothing loaded beyond the required (so on Debian 13) is no fault: no grep may end the script.
+optional+=$({ grep -vxF -f "$work/required-real.txt" "$work/loaded.txt" || true; } | { grep -v "^$work/" || true; } |
             xargs -r -n 1 basename | sed 's/^/ /' | tr -d '\n')
 echo "  $(wc -l <"$work/required.txt") shared objects needed, all from the $(wc -l <"$work/pulled.txt") packages apt pulls"
 echo "  loaded when present:${optional:- nothing else}"
