@@ -115,14 +115,15 @@ host_package() {
 }
 step package-host host_package || failed+=(package-host)
 
-# fresh_install RELEASE DEB: apt installs DEB on a fresh minbase root of RELEASE, and the
-# installed wendrix says its version and lists the windows of a private Xvfb (installed after
-# the package, so that nothing of it hides a missing dependency).
+# fresh_install RELEASE DEB CLIENT: apt installs DEB on a fresh minbase root of RELEASE, and
+# the installed wendrix says its version and lists the window of the test client CLIENT (built
+# on RELEASE) on a private Xvfb, installed after the package, so that nothing of it hides a
+# missing dependency.
 fresh_install() {
-  local release=$1 deb=$2 fresh
+  local release=$1 deb=$2 client=$3 fresh
   fresh=$(bash "$root/tools/debian-root.sh" "$release")
   mkdir -p "$work/share/$release"
-  cp "$deb" "$work/share/$release/"
+  cp "$deb" "$client" "$work/share/$release/"
   WENDRIX_NET=1 in_root "fresh-$release" "$fresh" '
     set -e
     deb=/share/$1/$(basename "$2")
@@ -135,21 +136,29 @@ fresh_install() {
     unshare -n sh -c "
       set -e
       Xvfb :7 -nolisten tcp >/tmp/xvfb.log 2>&1 &
+      xvfb=\$!
       i=0; until [ -S /tmp/.X11-unix/X7 ]; do i=\$((i + 1)); [ \$i -lt 100 ] || { echo Xvfb did not start; exit 1; }; sleep 0.1; done
-      DISPLAY=:7 wendrix --list
-      echo wendrix --list: status 0
-      kill \$!"
+      export DISPLAY=:7
+      /share/$1/wendrix_x11_client --title \"Fresh Root Probe\" >/tmp/client.out &
+      client=\$!
+      i=0; until grep -q ^ready /tmp/client.out; do i=\$((i + 1)); [ \$i -lt 100 ] || { echo the test client did not start; exit 1; }; sleep 0.1; done
+      wendrix --list >/tmp/list.out
+      grep -qx \"Fresh Root Probe\" /tmp/list.out || { cat /tmp/list.out; echo wendrix --list does not name the probe window; exit 1; }
+      echo wendrix --list: the probe window listed
+      kill \$client \$xvfb"
   ' "$release" "$deb"
 }
 host_deb=$(ls "$work/share/host"/*.deb 2>/dev/null | head -n 1 || true)
 trixie_deb=$(ls "$build/packages"/*.deb 2>/dev/null | head -n 1 || true)
-for pair in "$(. /etc/os-release && echo "$VERSION_CODENAME"):$host_deb" "trixie:$trixie_deb"; do
-  release=${pair%%:*} deb=${pair#*:}
+client=tests/desktop/wendrix_x11_client
+for triple in "$(. /etc/os-release && echo "$VERSION_CODENAME"):$host_deb:$root/build/linux/$client" \
+              "trixie:$trixie_deb:$build/linux/$client"; do
+  IFS=: read -r release deb client_file <<<"$triple"
   if [ -z "$deb" ]; then
     echo "  fresh-$release: no package to install"; failed+=("fresh-$release")
     continue
   fi
-  step "fresh-$release" fresh_install "$release" "$deb" || failed+=("fresh-$release")
+  step "fresh-$release" fresh_install "$release" "$deb" "$client_file" || failed+=("fresh-$release")
   grep -h '^apt-get install\|^wendrix ' "$logs/fresh-$release.log" | sed 's/^/    /'
 done
 
