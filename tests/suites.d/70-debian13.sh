@@ -10,7 +10,9 @@
 # and /run: the desktops' XWayland displays never meet those of the host or of another suite,
 # and whatever a suite leaves running ends with it. Logs: build/test-logs/debian13/.
 #
-#   DEBIAN13_SUITES   the suites to run inside the root (the names of tests/suites.d/NN-NAME.sh)
+#   DEBIAN13_SUITES     the suites to run inside the root (the names of tests/suites.d/NN-NAME.sh)
+#   WENDRIX_SUITE_LOCK  a lock file each of those suites holds while it runs (./dev sets it
+#                       when it runs this beside its own suites on few cores)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # gnome joins once the Shell extension loads on GNOME 45 and later (GNOME 48 here).
@@ -73,6 +75,18 @@ in_root() {
 }
 export JOBS=$jobs CI=${CI:-} WENDRIX_NET=
 
+# Runs the command holding WENDRIX_SUITE_LOCK, when it is set.
+taking_turns() {
+  [ -n "${WENDRIX_SUITE_LOCK:-}" ] || { "$@"; return; }
+  local lock status=0
+  exec {lock}>"$WENDRIX_SUITE_LOCK"
+  # Never stuck behind a suite that someone left holding it.
+  flock -w 900 "$lock" || echo "  (the suite lock stayed taken for 15 minutes: running beside it)"
+  "$@" || status=$?
+  exec {lock}>&-
+  return "$status"
+}
+
 # Runs STEP's command with its output in $logs/STEP.log, shown when it fails.
 step() {
   local name=$1 start=$SECONDS status=0; shift
@@ -98,7 +112,7 @@ for name in $suites; do
     echo "  $name skipped: there is no suite named $name"
     continue
   fi
-  step "$name" in_root "suite-$name" "$trixie" 'bash "$1"' "/src/tests/suites.d/$(basename "$script")" || failed+=("$name")
+  step "$name" taking_turns in_root "suite-$name" "$trixie" 'bash "$1"' "/src/tests/suites.d/$(basename "$script")" || failed+=("$name")
 done
 
 echo "--- each release's package on a fresh root of that release"
