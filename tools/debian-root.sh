@@ -51,6 +51,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 say "making the $release root in $final (from $url)"
+started=$SECONDS
 debootstrap --variant=minbase "$release" "$tmp" "$url" >"$tmp.log" 2>&1 ||
   { tail -n 20 "$tmp.log" >&2; rm -f "$tmp.log"; fail "debootstrap of $release failed"; }
 rm -f "$tmp.log"
@@ -70,5 +71,5 @@ fi
 printf '%s\n' $packages >"$tmp/.wendrix-root-complete"
 mv -T "$tmp" "$final"
 trap - EXIT
-say "made $final ($(du -sh "$final" | cut -f 1))"
+say "made $final ($(du -sh "$final" | cut -f 1), in $((SECONDS - started))s)"
 echo "$final"
