@@ -43,6 +43,8 @@ trap 'exit 143' TERM
 # in_root NAME LOWER COMMAND...: runs COMMAND (sh -c text, its arguments after it) in a copy
 # of the root LOWER (an overlay whose changes are in $work/NAME), with the source at /src
 # (read-only), build/debian13 at /build, $work/share at /share, in namespaces of its own.
+# The host's Windows build (build/windows, from the Wine suite) is not the root's: the package
+# suite there looks for one in /build/windows, where there is none.
 # WENDRIX_NET=1 keeps the host's network (for apt), else the command has none.
 in_root() {
   local name=$1 lower=$2; shift 2
@@ -70,7 +72,7 @@ in_root() {
     command=$1; shift
     exec chroot "$mnt" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin HOME=/root \
       LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive JOBS="$JOBS" CI="$CI" BUILD_DIR=/build/linux \
-      WENDRIX_PACKAGE_INSTALL=1 /bin/sh -c "$command" _ "$@"
+      WINDOWS_BUILD_DIR=/build/windows WENDRIX_PACKAGE_INSTALL=1 /bin/sh -c "$command" _ "$@"
   ' _ "$lower" "$upper" "$mnt" "$root" "$build" "$work/share" "$@"
 }
 export JOBS=$jobs CI=${CI:-} WENDRIX_NET=
