@@ -12,7 +12,8 @@
 #
 #   DEBIAN13_SUITES     the suites to run inside the root (the names of tests/suites.d/NN-NAME.sh)
 #   WENDRIX_SUITE_LOCK  a lock file each of those suites holds while it runs (./dev sets it
-#                       when it runs this beside its own suites on few cores)
+#                       when it runs this beside its own suites on few cores); the root and
+#                       the build then run at a lower priority, taking what the others leave
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # gnome joins once the Shell extension loads on GNOME 45 and later (GNOME 48 here).
@@ -27,7 +28,9 @@ for tool in unshare chroot flock cpack; do
   command -v "$tool" >/dev/null || fail "$tool is missing"
 done
 
-trixie=$(bash "$root/tools/debian-root.sh" trixie "$root"/tools/packages/debian13/*.txt)
+niceness=0
+[ -z "${WENDRIX_SUITE_LOCK:-}" ] || niceness=10
+trixie=$(nice -n "$niceness" bash "$root/tools/debian-root.sh" trixie "$root"/tools/packages/debian13/*.txt)
 mkdir -p "$build" "$logs"
 work=$(mktemp -d /var/tmp/wendrix-debian13.XXXXXX)
 # The mounts live in the namespaces of in_root, which end with each command.
@@ -45,7 +48,8 @@ trap 'exit 143' TERM
 # (read-only), build/debian13 at /build, $work/share at /share, in namespaces of its own.
 # The host's Windows build (build/windows, from the Wine suite) is not the root's: the package
 # suite there looks for one in /build/windows, where there is none.
-# WENDRIX_NET=1 keeps the host's network (for apt), else the command has none.
+# WENDRIX_NET=1 keeps the host's network (for apt), else the command has none;
+# in_root_niceness=N runs it at that niceness.
 in_root() {
   local name=$1 lower=$2; shift 2
   local mnt=$work/mnt/$name upper=$work/$name
@@ -53,7 +57,7 @@ in_root() {
   local net=-n
   [ "${WENDRIX_NET:-0}" = 1 ] && net=
   # shellcheck disable=SC2016  # expanded in the namespace
-  unshare -m $net -p -f --kill-child bash -c '
+  nice -n "${in_root_niceness:-0}" unshare -m $net -p -f --kill-child bash -c '
     set -e
     lower=$1 upper=$2 mnt=$3 src=$4 build=$5 share=$6; shift 6
     mount --make-rprivate /
@@ -102,7 +106,7 @@ step() {
 }
 
 echo "--- Debian 13: build ($trixie)"
-step build in_root build "$trixie" '
+in_root_niceness=$niceness step build in_root build "$trixie" '
   cmake -S /src -B /build/linux -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
   cmake --build /build/linux -j "$JOBS"'
 
