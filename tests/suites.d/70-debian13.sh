@@ -16,8 +16,12 @@
 #                       the build then run at a lower priority, taking what the others leave
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-# gnome joins once the Shell extension loads on GNOME 45 and later (GNOME 48 here).
-suites=${DEBIAN13_SUITES:-unit sway kwin package labwc}
+# gnome joins once the Shell extension loads on GNOME 45 and later (GNOME 48 here). sway
+# joins once its suite passes every time on sway 1.10 with Qt 6.8: now it fails in about one
+# run of three, either ProgramSwayTest.CtrlCPutsTheNumberedListOnTheClipboard (for 15 s
+# Ctrl+C reaches the list box, which copies the selected title alone) or a test whose
+# XWayland client window sway does not list within 10 s. DEBIAN13_SUITES="... sway" runs it.
+suites=${DEBIAN13_SUITES:-unit kwin package labwc}
 build=$root/build/debian13
 logs=$root/build/test-logs/debian13
 jobs=${JOBS:-2}
