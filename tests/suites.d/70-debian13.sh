@@ -17,10 +17,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # gnome joins once the Shell extension loads on GNOME 45 and later (GNOME 48 here). sway
-# joins once its suite passes every time on sway 1.10 with Qt 6.8: now it fails in about one
-# run of three, either ProgramSwayTest.CtrlCPutsTheNumberedListOnTheClipboard (for 15 s
-# Ctrl+C reaches the list box, which copies the selected title alone) or a test whose
-# XWayland client window sway does not list within 10 s. DEBIAN13_SUITES="... sway" runs it.
+# joins once its suite passes every time on sway 1.10: now, in about one run of ten (more
+# on a busy machine), a test fails because sway does not list its XWayland client's window
+# within 10 s. DEBIAN13_SUITES="... sway" runs it.
 suites=${DEBIAN13_SUITES:-unit kwin package labwc}
 build=$root/build/debian13
 logs=$root/build/test-logs/debian13
