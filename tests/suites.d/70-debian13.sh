@@ -11,9 +11,9 @@
 # and whatever a suite leaves running ends with it. Logs: build/test-logs/debian13/.
 #
 #   DEBIAN13_SUITES     the suites to run inside the root (the names of tests/suites.d/NN-NAME.sh)
-#   WENDRIX_SUITE_LOCK  a lock file each of those suites holds while it runs (./dev sets it
-#                       when it runs this beside its own suites on few cores); the root and
-#                       the build then run at a lower priority, taking what the others leave
+#   WENDRIX_SUITE_LOCK  a lock file each step here (the root, the build, each suite, each
+#                       fresh root) holds while it runs: ./dev sets it when it runs this
+#                       beside its own suites on few cores, so that the two take turns
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # gnome joins once the Shell extension loads on GNOME 45 and later (GNOME 48 here). sway
@@ -31,9 +31,19 @@ for tool in unshare chroot flock cpack; do
   command -v "$tool" >/dev/null || fail "$tool is missing"
 done
 
-niceness=0
-[ -z "${WENDRIX_SUITE_LOCK:-}" ] || niceness=10
-trixie=$(nice -n "$niceness" bash "$root/tools/debian-root.sh" trixie "$root"/tools/packages/debian13/*.txt)
+# Runs the command holding WENDRIX_SUITE_LOCK, when it is set.
+taking_turns() {
+  [ -n "${WENDRIX_SUITE_LOCK:-}" ] || { "$@"; return; }
+  local lock status=0
+  exec {lock}>"$WENDRIX_SUITE_LOCK"
+  # Never stuck behind a suite that someone left holding it.
+  flock -w 900 "$lock" || echo "  (the suite lock stayed taken for 15 minutes: running beside it)" >&2
+  "$@" || status=$?
+  exec {lock}>&-
+  return "$status"
+}
+
+trixie=$(taking_turns bash "$root/tools/debian-root.sh" trixie "$root"/tools/packages/debian13/*.txt)
 mkdir -p "$build" "$logs"
 work=$(mktemp -d /var/tmp/wendrix-debian13.XXXXXX)
 # The mounts live in the namespaces of in_root, which end with each command.
@@ -51,8 +61,7 @@ trap 'exit 143' TERM
 # (read-only), build/debian13 at /build, $work/share at /share, in namespaces of its own.
 # The host's Windows build (build/windows, from the Wine suite) is not the root's: the package
 # suite there looks for one in /build/windows, where there is none.
-# WENDRIX_NET=1 keeps the host's network (for apt), else the command has none;
-# in_root_niceness=N runs it at that niceness.
+# WENDRIX_NET=1 keeps the host's network (for apt), else the command has none.
 in_root() {
   local name=$1 lower=$2; shift 2
   local mnt=$work/mnt/$name upper=$work/$name
@@ -60,7 +69,7 @@ in_root() {
   local net=-n
   [ "${WENDRIX_NET:-0}" = 1 ] && net=
   # shellcheck disable=SC2016  # expanded in the namespace
-  nice -n "${in_root_niceness:-0}" unshare -m $net -p -f --kill-child bash -c '
+  unshare -m $net -p -f --kill-child bash -c '
     set -e
     lower=$1 upper=$2 mnt=$3 src=$4 build=$5 share=$6; shift 6
     mount --make-rprivate /
@@ -84,18 +93,6 @@ in_root() {
 }
 export JOBS=$jobs CI=${CI:-} WENDRIX_NET=
 
-# Runs the command holding WENDRIX_SUITE_LOCK, when it is set.
-taking_turns() {
-  [ -n "${WENDRIX_SUITE_LOCK:-}" ] || { "$@"; return; }
-  local lock status=0
-  exec {lock}>"$WENDRIX_SUITE_LOCK"
-  # Never stuck behind a suite that someone left holding it.
-  flock -w 900 "$lock" || echo "  (the suite lock stayed taken for 15 minutes: running beside it)"
-  "$@" || status=$?
-  exec {lock}>&-
-  return "$status"
-}
-
 # Runs STEP's command with its output in $logs/STEP.log, shown when it fails.
 step() {
   local name=$1 start=$SECONDS status=0; shift
@@ -109,7 +106,7 @@ step() {
 }
 
 echo "--- Debian 13: build ($trixie)"
-in_root_niceness=$niceness step build in_root build "$trixie" '
+step build taking_turns in_root build "$trixie" '
   cmake -S /src -B /build/linux -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
   cmake --build /build/linux -j "$JOBS"'
 
@@ -126,7 +123,7 @@ done
 
 echo "--- each release's package on a fresh root of that release"
 rm -rf "$build/packages"
-step package-debian13 in_root package "$trixie" \
+step package-debian13 taking_turns in_root package "$trixie" \
   'cpack --config /build/linux/CPackConfig.cmake -G DEB -B /build/packages >/dev/null && ls /build/packages/*.deb' ||
   failed+=(package-debian13)
 # The host's package (Debian 12's), from its build; ./dev builds build/linux under the same lock.
@@ -136,7 +133,7 @@ host_package() {
     cpack --config build/linux/CPackConfig.cmake -G DEB -B "$3" >/dev/null' _ "$root" "$jobs" "$work/share/host"
   ls "$work/share/host"/*.deb
 }
-step package-host host_package || failed+=(package-host)
+step package-host taking_turns host_package || failed+=(package-host)
 
 # fresh_install RELEASE DEB CLIENT: apt installs DEB on a fresh minbase root of RELEASE, and
 # the installed wendrix says its version and lists the window of the test client CLIENT (built
@@ -181,7 +178,7 @@ for triple in "$(. /etc/os-release && echo "$VERSION_CODENAME"):$host_deb:$root/
     echo "  fresh-$release: no package to install"; failed+=("fresh-$release")
     continue
   fi
-  step "fresh-$release" fresh_install "$release" "$deb" "$client_file" || failed+=("fresh-$release")
+  step "fresh-$release" taking_turns fresh_install "$release" "$deb" "$client_file" || failed+=("fresh-$release")
   grep -h '^apt-get install\|^wendrix ' "$logs/fresh-$release.log" | sed 's/^/    /'
 done
 
