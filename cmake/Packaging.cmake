@@ -29,10 +29,26 @@ else()
   # Debian's documentation folder is named after the package.
   set(_docdir ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME})
 
+  # A package for each Debian release, built on that release: its library dependencies (ICU's
+  # soname above all) are the release's own. The release stands in the version
+  # (1.30.0-1~deb12, 1.30.0-1~deb13), so the packages of two releases never share a name.
+  set(WENDRIX_DEB_RELEASE "" CACHE STRING "The .deb's release, e.g. 1~deb13 (empty: this machine's)")
+  if(WENDRIX_DEB_RELEASE STREQUAL "")
+    cmake_host_system_information(RESULT _os_id QUERY DISTRIB_ID)
+    cmake_host_system_information(RESULT _os_version QUERY DISTRIB_VERSION_ID)
+    string(REGEX REPLACE "^debian$" "deb" _os_id "${_os_id}")
+    set(WENDRIX_DEB_RELEASE "1")
+    if(_os_id AND _os_version)
+      set(WENDRIX_DEB_RELEASE "1~${_os_id}${_os_version}")
+    endif()
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_RELEASE ${WENDRIX_DEB_RELEASE})
+  set(WENDRIX_DEB_VERSION "${PROJECT_VERSION}-${WENDRIX_DEB_RELEASE}")
+
   # The man page and the changelog go in compressed, as Debian's policy wants them; gzip -n
   # keeps the file's name and time out of the archive, so the package builds reproducibly.
   set(_gzipped)
-  # The changelog's trailer names the maintainer.
+  # The changelog's first line names the package's version, its trailer the maintainer.
   configure_file(${_linux}/changelog ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
   set(_source_wendrix.1 ${_linux}/wendrix.1)
   set(_source_changelog ${CMAKE_BINARY_DIR}/packaging/changelog)
@@ -48,7 +64,9 @@ else()
   install(TARGETS wendrix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${_linux}/wendrix.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/wendrix.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${_linux}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${_docdir})
+  install(FILES ${_linux}/copyright DESTINATION ${_docdir})
+  # A version with a Debian revision (1.30.0-1~deb13) has its changelog under Debian's name.
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${_docdir} RENAME changelog.Debian.gz)
   install(FILES ${_linux}/wendrix-autohide.desktop DESTINATION ${_docdir}/examples)
   if(WENDRIX_GNOME)
     # The GNOME Shell extension through which the program reaches GNOME's windows on Wayland,

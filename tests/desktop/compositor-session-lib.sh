@@ -89,6 +89,7 @@ session_cleanup() {
     for _ in $(seq 30); do kill -0 -- "-$session_pid" 2>/dev/null || break; sleep 0.1; done
     kill -KILL -- "-$session_pid" 2>/dev/null || true
   fi
+  session_end_marked "$work"
   [ -z "$reader_pid" ] || kill "$reader_pid" 2>/dev/null || true
   [ -z "$reader_pid" ] || wait "$reader_pid" 2>/dev/null || true
   rm -rf "$work"
@@ -118,8 +119,9 @@ session_start_reader() {
 # LOG (WHOSE: "KWin's").
 session_finish() {
   wait "$session_pid" || true
-  # Whatever the session left behind (its process group) goes too.
+  # Whatever the session left behind (its process group, and what left it) goes too.
   kill -KILL -- "-$session_pid" 2>/dev/null || true
+  session_end_marked "$work"
   session_pid=
   # The reader ends at the output's end, also when the command never started (a writer that
   # opens and closes the pipe ends it; opening it for reading and writing never blocks).

@@ -115,7 +115,7 @@ touch "$work/shell.log" && chown "$owner" "$work/shell.log"
 session_start_reader
 
 cd "$work"  # the test user may not reach the caller's folder
-setsid ${namespace[@]+"${namespace[@]}"} "${as_user[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp" \
+setsid ${namespace[@]+"${namespace[@]}"} "${as_user[@]}" env -i WENDRIX_SESSION="$work" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp" \
   PATH="$work/bin:/usr/local/bin:/usr/bin:/bin" LANG=C.UTF-8 WENDRIX_TEST_GNOME=1 \
   WENDRIX_GNOME_BIN="$work/bin" WENDRIX_GNOME_WORK="$work" XDG_CONFIG_HOME="$work/home/.config" \
   XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland \

@@ -45,7 +45,7 @@ chmod 755 "$work/bin/session.sh"
 session_start_reader
 
 socket="wendrix-kwin-$$"
-setsid "${as_user[@]}" env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp" \
+setsid "${as_user[@]}" env -i WENDRIX_SESSION="$work" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp" \
   PATH="$work/bin:/usr/local/bin:/usr/bin:/bin" LANG=C.UTF-8 WENDRIX_TEST_KWIN=1 \
   WENDRIX_KWIN_BIN="$work/bin" WENDRIX_KWIN_WORK="$work" XDG_CONFIG_HOME="$work/home/.config" \
   QT_QPA_PLATFORM=wayland KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 ${extra_env[@]+"${extra_env[@]}"} \

@@ -63,6 +63,8 @@ cleanup() {
     end_group "$command_pid"
   fi
   [ -z "$sway_pid" ] || end_group "$sway_pid"
+  # What left their process groups (each exec of sway's) goes too.
+  session_end_marked "$work"
   if [ "$rc" -ne 0 ] && [ -s "$work/sway.log" ]; then
     echo "sway-session: the compositor's last words:" >&2
     tail -n 15 "$work/sway.log" >&2
@@ -85,12 +87,13 @@ focus_on_window_activation focus
 bar {
   position bottom
 }
-# The environment our clients need: sway's own, once XWayland has set DISPLAY.
-exec_always sh -c 'while [ -z "\$DISPLAY" ]; do sleep 0.1; done; echo "\$DISPLAY" > "$work/home/display"'
+# The environment our clients need: sway's own, with XWayland's DISPLAY (which sway sets
+# before it runs this; it stays empty when XWayland could not start).
+exec_always sh -c 'echo "\$DISPLAY" > "$work/home/display.new" && mv "$work/home/display.new" "$work/home/display"'
 CONFIG
 chmod 644 "$work/config"
 
-base_env=(env -i "HOME=$work/home" "XDG_RUNTIME_DIR=$work/run" "PATH=/usr/local/bin:/usr/bin:/bin"
+base_env=(env -i "WENDRIX_SESSION=$work" "HOME=$work/home" "XDG_RUNTIME_DIR=$work/run" "PATH=/usr/local/bin:/usr/bin:/bin"
           "LANG=C.UTF-8" "SHELL=/bin/sh" "DBUS_SESSION_BUS_ADDRESS=unix:path=$work/run/bus" "XDG_CONFIG_HOME=$work/home/config" "XDG_CACHE_HOME=$work/home/cache")
 cd "$work"
 "${as_user[@]}" "${base_env[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
@@ -100,9 +103,8 @@ wait_for 100 sh -c "ls '$work/run'/sway-ipc.*.sock" ||
   { echo "sway-session: sway did not start" >&2; exit 1; }
 swaysock=$(ls "$work/run"/sway-ipc.*.sock | head -n 1)
 wayland=$(cd "$work/run" && ls | grep -E '^wayland-[0-9]+$' | head -n 1)
-wait_for 150 test -s "$work/home/display" ||
+wait_for 150 test -e "$work/home/display" && display=$(cat "$work/home/display") && [ -n "$display" ] ||
   { echo "sway-session: XWayland did not start" >&2; exit 1; }
-display=$(cat "$work/home/display")
 
 cmd=$1; shift
 [ -x "$work/bin/$(basename "$cmd")" ] && cmd="$work/bin/$(basename "$cmd")"

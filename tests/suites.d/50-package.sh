@@ -167,11 +167,17 @@ echo "--- .deb"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack could not make the .deb"; }
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+# The package's version names the Debian release it is built for: 1.30.0-1~deb13 on Debian 13.
+deb_version=$version-$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_RELEASE "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+if [ "$(. /etc/os-release && echo "$ID")" = debian ]; then
+  [ "$deb_version" = "$version-1~deb$(. /etc/os-release && echo "$VERSION_ID")" ] ||
+    fail "the package's version $deb_version does not name this Debian release"
+fi
 arch=$(dpkg --print-architecture)
-deb=$work/deb/wendrix_${version}_${arch}.deb
+deb=$work/deb/wendrix_${deb_version}_${arch}.deb
 [ -f "$deb" ] || fail "cpack made no $(basename "$deb")"
 
-for field in Package:wendrix "Version:$version" "Architecture:$arch" Section:x11; do
+for field in Package:wendrix "Version:$deb_version" "Architecture:$arch" Section:x11; do
   [ "$(dpkg-deb -f "$deb" "${field%%:*}")" = "${field#*:}" ] ||
     fail "${field%%:*} is '$(dpkg-deb -f "$deb" "${field%%:*}")', not '${field#*:}'"
 done
@@ -179,7 +185,7 @@ done
 # Exactly these files, where Debian and the desktop look for them.
 expected="./usr/bin/wendrix
 ./usr/share/applications/wendrix.desktop
-./usr/share/doc/wendrix/changelog.gz
+./usr/share/doc/wendrix/changelog.Debian.gz
 ./usr/share/doc/wendrix/copyright
 ./usr/share/doc/wendrix/examples/wendrix-autohide.desktop
 ./usr/share/gnome-shell/extensions/wendrix@ketravo/extension.js
@@ -231,10 +237,10 @@ lexgrog "$tree/share/man/man1/wendrix.1.gz" | grep -q 'wendrix - list, hide' ||
 copyright=$tree/share/doc/wendrix/copyright
 grep -qx 'License: Expat' "$copyright" && grep -q 'Permission is hereby granted, free of charge' "$copyright" ||
   fail "the copyright file does not give the MIT (Expat) licence"
-! grep -rqi 'localhost' "$copyright" <(zcat "$tree/share/doc/wendrix/changelog.gz") ||
+! grep -rqi 'localhost' "$copyright" <(zcat "$tree/share/doc/wendrix/changelog.Debian.gz") ||
   fail "a placeholder address is left in the copyright file or the changelog"
-[ "$(zcat "$tree/share/doc/wendrix/changelog.gz" | head -n 1 | sed 's/^wendrix (\([^)]*\)).*/\1/')" = "$version" ] ||
-  fail "the changelog's latest entry is not version $version"
+[ "$(zcat "$tree/share/doc/wendrix/changelog.Debian.gz" | head -n 1 | sed 's/^wendrix (\([^)]*\)).*/\1/')" = "$deb_version" ] ||
+  fail "the changelog's latest entry is not version $deb_version"
 ! readelf -d "$tree/bin/wendrix" | grep -Eq 'RPATH|RUNPATH' ||
   fail "the installed wendrix looks for libraries in the build tree (RPATH)"
 
@@ -293,11 +299,12 @@ apt-get -s -o Dir::State::status="$work/empty-status" -o APT::Install-Recommends
   install "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt cannot install the .deb (run apt-get update?)"; }
 awk '$1 == "Inst" {print $2}' "$work/apt.log" | sort -u >"$work/pulled.txt"
 # The package that holds a file, or nothing. With /usr merged, a library has two paths, and
-# dpkg knows only the one its package gave.
+# dpkg knows only the one its package gave. Lines that name a diversion ("diversion by libc6
+# from: ...", Debian 13's dynamic loader) name no owner.
 owner() {
   local path
   for path in "$1" "${1#/usr}" "/usr${1#/usr}"; do
-    dpkg-query -S "$path" 2>/dev/null | head -n 1 | sed 's/[:,].*//' && return 0
+    dpkg-query -S "$path" 2>/dev/null | grep -v '^diversion by ' | head -n 1 | sed 's/[:,].*//' && return 0
   done
   return 0
 }
@@ -330,8 +337,10 @@ while read -r file; do
   fi
 done <"$work/required.txt"
 [ "$missing" -eq 0 ] || fail "the .deb does not depend on all that wendrix needs"
-xargs realpath -e <"$work/required.txt" >"$work/required-real.txt"
-optional+=$(grep -vxF -f "$work/required-real.txt" "$work/loaded.txt" | grep -v "^$work/" |
+xargs realpath -e <"$work/required.txt" >"$work/required-real.txt" ||
+  fail "a shared object that wendrix needs is not there: $(tr '\n' ' ' <"$work/required.txt")"
+# Nothing loaded beyond the required (so on Debian 13) is no fault: no grep may end the script.
+optional+=$({ grep -vxF -f "$work/required-real.txt" "$work/loaded.txt" || true; } | { grep -v "^$work/" || true; } |
             xargs -r -n 1 basename | sed 's/^/ /' | tr -d '\n')
 echo "  $(wc -l <"$work/required.txt") shared objects needed, all from the $(wc -l <"$work/pulled.txt") packages apt pulls"
 echo "  loaded when present:${optional:- nothing else}"

@@ -113,10 +113,12 @@ TEST_F(ProgramSwayTest, CtrlCPutsTheNumberedListOnTheClipboard) {
         return own && own->focused;
     }, 20s)) << run.output();
     // Until Qt has taken note that its window is active, the key reaches the list box alone.
+    // wtype's keyboard is new to the seat each time, and Qt (6.8) takes the seat's focus anew
+    // with it: the pause lets that arrive before the keys.
     const std::string heading = "Ketravo Wendrix - Visible Task List";
     std::string text;
     ASSERT_TRUE(eventually([&] {
-        shell("wtype -M ctrl c -m ctrl 2>&1");
+        shell("wtype -s 300 -M ctrl c -m ctrl 2>&1");
         text = shell("wl-paste -n 2>/dev/null");
         return text.find(heading) != std::string::npos;
     }, 15s)) << run.output() << text;

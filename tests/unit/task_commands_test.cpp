@@ -1,6 +1,8 @@
 // Hiding, unhiding, bringing to the top and inspecting tasks, from the main window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/app.h"
 #include "platform/errors/faults.h"
 #include "platform/winsys/win_constants.h"
