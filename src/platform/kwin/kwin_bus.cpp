@@ -1,3 +1,4 @@
+#include "platform/posix/state_folder.h"
 #include "platform/kwin/kwin_bus.h"
 
 #include <fcntl.h>
@@ -38,13 +39,6 @@ using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
     throw RuntimeError(err::kWindowSystem, "KWin: " + what);
 }
 
-bool ensureFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
-    if ((st.st_mode & 0077) != 0 && chmod(path.c_str(), 0700) != 0) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -61,18 +55,7 @@ struct Bus::Flight {
     std::string refusal;  // why the earlier values could not be kept
 };
 
-std::string stateFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string base;
-    if (runtime && *runtime == '/') {
-        base = std::string(runtime) + "/wendrix";
-    } else {
-        const char* tmp = std::getenv("TMPDIR");
-        base = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/wendrix-" + std::to_string(geteuid());
-    }
-    if (!ensureFolder(base)) throw std::runtime_error("cannot use the folder " + base);
-    return base;
-}
+std::string stateFolder() { return runtimeStateFolder(); }
 
 std::string writeScript() {
     const std::string folder = stateFolder();

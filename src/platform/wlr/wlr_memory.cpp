@@ -1,3 +1,4 @@
+#include "platform/posix/state_folder.h"
 #include "platform/wlr/wlr_memory.h"
 
 #include <fcntl.h>
@@ -121,28 +122,10 @@ void write(const std::string& path, const Table& table) {
     }
 }
 
-bool ensureFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
-    if ((st.st_mode & 0077) != 0 && chmod(path.c_str(), 0700) != 0) return false;
-    return true;
-}
 
 }  // namespace
 
-std::string stateFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string base;
-    if (runtime && *runtime == '/') {
-        base = std::string(runtime) + "/wendrix";
-    } else {
-        const char* tmp = std::getenv("TMPDIR");
-        base = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/wendrix-" + std::to_string(geteuid());
-    }
-    if (!ensureFolder(base)) throw std::runtime_error("cannot use the folder " + base);
-    return base;
-}
+std::string stateFolder() { return runtimeStateFolder(); }
 
 bool Memory::matches(const Hidden& entry, const Names& window) {
     if (!entry.identifier.empty() && !window.identifier.empty()) return entry.identifier == window.identifier;
