@@ -18,8 +18,10 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # sway joins once its suite passes every time on sway 1.10: now, in about one run of ten
 # (more on a busy machine), a test fails because sway does not list its XWayland client's
-# window within 10 s. DEBIAN13_SUITES="... sway" runs it.
-suites=${DEBIAN13_SUITES:-unit kwin gnome package labwc}
+# window within 10 s. gnome joins once GNOME 48's XWayland starts for the suite's X client
+# in this root's namespaces (it does in a root entered by hand; here "the X client did not
+# start"). DEBIAN13_SUITES="... sway gnome" runs them.
+suites=${DEBIAN13_SUITES:-unit kwin package labwc}
 build=$root/build/debian13
 logs=$root/build/test-logs/debian13
 jobs=${JOBS:-2}
