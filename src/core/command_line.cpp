@@ -13,6 +13,7 @@
 #include "platform/winsys/winapi.h"
 #include "tasks/hide.h"
 #include "tasks/inspect.h"
+#include "tasks/quick_commands.h"
 #include "tasks/task_list.h"
 #include "tasks/task_view.h"
 #include "version.h"
@@ -137,6 +138,13 @@ int listTasks(const Command& command, Console& console) {
 
 std::string quoted(const std::string& title) { return "\"" + title + "\""; }
 
+int runQuickCommand(CommandKind kind, Console& console) {
+    const QuickOutcome o = kind == CommandKind::HideActive ? HideActiveWindow() : UnhideLastHidden();
+    if (o.result == QuickOutcome::Result::Done) return kExitDone;
+    console.err(App().exeName + ": " + o.message + "\n");
+    return kExitFailed;
+}
+
 }  // namespace
 
 // --- Parsing -------------------------------------------------------------------------------
@@ -151,7 +159,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         c.kind = CommandKind::UsageError;
     };
     auto setCommand = [&](CommandKind kind, const std::string& option) {
-        if (commandGiven) usage("only one of --list, --hide, --unhide and --raise at a time (" + option + ")");
+        if (commandGiven) usage("only one of --list, --hide, --unhide, --raise, --hide-active and --unhide-last at a time (" + option + ")");
         else c.kind = kind;
         commandGiven = true;
     };
@@ -171,6 +179,8 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--hide") setCommand(CommandKind::Hide, a);
         else if (a == "--unhide") setCommand(CommandKind::Unhide, a);
         else if (a == "--raise") setCommand(CommandKind::Raise, a);
+        else if (a == "--hide-active") setCommand(CommandKind::HideActive, a);
+        else if (a == "--unhide-last") setCommand(CommandKind::UnhideLast, a);
         else if (a == "--hidden") c.hidden = true;
         else if (a == "--json") c.json = true;
         else if (a == "--yes") c.yes = true;
@@ -197,6 +207,8 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     else if ((c.kind == CommandKind::Hide || c.kind == CommandKind::Unhide) && words.empty())
         usage(std::string(c.kind == CommandKind::Hide ? "--hide" : "--unhide") + " needs at least one title");
     else if (c.kind == CommandKind::Raise && words.size() != 1) usage("--raise takes one title");
+    else if ((c.kind == CommandKind::HideActive || c.kind == CommandKind::UnhideLast) && !words.empty())
+        usage(std::string(c.kind == CommandKind::HideActive ? "--hide-active" : "--unhide-last") + " takes no title");
     if (c.kind == CommandKind::UsageError) return c;
     if (c.kind == CommandKind::Window) {
         for (const std::string& w : words) c.rest += (c.rest.empty() ? "" : " ") + w;
@@ -219,6 +231,8 @@ Command ParseWindowsCommandLine(const std::vector<std::string>& args) {
     else if (is(first, "/HIDE")) c.kind = CommandKind::Hide;
     else if (is(first, "/UNHIDE")) c.kind = CommandKind::Unhide;
     else if (is(first, "/RAISE")) c.kind = CommandKind::Raise;
+    else if (is(first, "/HIDEACTIVE")) c.kind = CommandKind::HideActive;
+    else if (is(first, "/UNHIDELAST")) c.kind = CommandKind::UnhideLast;
     else return c;  // the main window or the AutoHide pass: start-up reads the text whole
     auto usage = [&c](std::string error) {
         c.kind = CommandKind::UsageError;
@@ -235,6 +249,8 @@ Command ParseWindowsCommandLine(const std::vector<std::string>& args) {
         if (c.kind == CommandKind::List && is(a, "/HIDDEN")) c.hidden = true;
         else if (c.kind == CommandKind::List && is(a, "/JSON")) c.json = true;
         else if (c.kind == CommandKind::Hide && is(a, "/YES")) c.yes = true;
+        else if (c.kind == CommandKind::HideActive || c.kind == CommandKind::UnhideLast)
+            return usage(std::string(c.kind == CommandKind::HideActive ? "/HIDEACTIVE" : "/UNHIDELAST") + " takes nothing more, not " + a);
         else if (c.kind != CommandKind::List) c.titles.push_back(a);
         else return usage("/LIST takes /HIDDEN and /JSON only, not " + a);
     }
@@ -258,6 +274,7 @@ std::string UsageText() {
            "       wendrix --hide [--yes] TITLE...\n"
            "       wendrix --unhide TITLE...\n"
            "       wendrix --raise TITLE\n"
+           "       wendrix --hide-active | --unhide-last\n"
            "       wendrix --help | -h | --version\n"
            "\n"
            "Ketravo Wendrix lists the desktop's windows (tasks) and hides, unhides and raises them.\n"
@@ -271,6 +288,9 @@ std::string UsageText() {
            "  --yes              with --hide: hide \"Program Manager\" too\n"
            "  --unhide TITLE...  show each hidden window again\n"
            "  --raise TITLE      bring the window to the top\n"
+           "  --hide-active      hide the window that has the keyboard focus (never the desktop,\n"
+           "                     a panel or this program)\n"
+           "  --unhide-last      show the window the program hid last; again: the one before\n"
            "  -display NAME      the X display to use (default: $DISPLAY)\n"
            "  --demo             show the main window on a built-in pretend desktop\n"
            "  --verbose          say which desktop it manages (X11, sway, KDE, GNOME) and why\n"
@@ -293,6 +313,8 @@ std::string WindowsUsageText() {
            "Wendrix.exe /UNHIDE \"title\" ...\r\n"
            "\t\t\tshow hidden windows again\r\n"
            "Wendrix.exe /RAISE \"title\"\tbring a window to the top\r\n"
+           "Wendrix.exe /HIDEACTIVE\thide the window in use\r\n"
+           "Wendrix.exe /UNHIDELAST\tshow the window hidden last\r\n"
            "Wendrix.exe /?\t\tthis help\r\n"
            "\r\n"
            "The commands print to the console they are started from.\r\n"
@@ -332,6 +354,8 @@ int runTaskCommand(const Command& command, Console& console) {
     auto kit = std::make_shared<ConsoleToolkit>(console, command.yes);
     setToolkit(kit);
     if (command.kind == CommandKind::List) return listTasks(command, console);
+    if (command.kind == CommandKind::HideActive || command.kind == CommandKind::UnhideLast)
+        return runQuickCommand(command.kind, console);
 
     const std::string prefix = App().exeName + ": ";
     int status = kExitDone;

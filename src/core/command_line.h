@@ -18,6 +18,8 @@ enum class CommandKind {
     Hide,        // hide each title
     Unhide,      // unhide each title
     Raise,       // bring one title to the top
+    HideActive,  // hide the window that has the keyboard focus
+    UnhideLast,  // unhide the window the program hid last
     UsageError,  // `error` says what is wrong
 };
 

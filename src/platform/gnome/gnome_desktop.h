@@ -45,6 +45,7 @@ public:
 
 private:
     bool isHidden(const gnome::Window& w) const override { return w.hidden; }
+    bool isActive(const gnome::Window& w) const override { return w.focused; }
     void markStandIn(gnome::Window& w, bool hidden, bool above) const override;
     BOOL requestHide(const std::uint64_t& id) override;
     BOOL requestShow(const std::uint64_t& id, bool minimize, bool activate) override;

@@ -61,6 +61,7 @@ public:
 
 private:
     bool isHidden(const kwin::Window& w) const override { return w.hidden(); }
+    bool isActive(const kwin::Window& w) const override { return w.active && !w.dock && !w.desktop; }
     void markStandIn(kwin::Window& w, bool hidden, bool above) const override;
     BOOL requestHide(const std::string& id) override;
     BOOL requestShow(const std::string& id, bool minimize, bool activate) override;

@@ -58,6 +58,8 @@ public:
     DWORD addProcess(const std::string& imagePath);
     // Modules loaded in our own process: instance handle -> file (GetModuleFileNameA).
     void addModule(HINSTANCE instance, const std::string& path);
+    // Gives the window the keyboard focus (0: none has it); GetForegroundWindow answers it.
+    void setFocus(HWND hwnd) { focus_ = hwnd; }
     // Called for every handle the walk meets: a test can change the desktop mid-walk.
     std::function<void(HWND)> onWalk;
 
@@ -106,6 +108,7 @@ public:
     void DestroyOwnWindow(HWND hwnd) override;
     void SetOwnWindowCaption(HWND hwnd, const std::string& caption) override;
     void SetOwnWindowVisible(HWND hwnd, bool visible) override;
+    HWND GetForegroundWindow() override;
 
     static constexpr HWND kDesktop = 0x10;
     static constexpr DWORD kOwnProcess = 1;
@@ -126,6 +129,7 @@ private:
     int arrangeCalls_ = 0;
     DWORD lastError_ = 0;
     HWND nextHandle_ = 0x100;
+    HWND focus_ = 0;
     DWORD nextPid_ = 100;
 };
 

@@ -98,6 +98,11 @@ public:
     // window manager's own windows, a window never mapped and managed. The hidden view leaves
     // such a window out (unless it bears the program's mark), and the program never shows it.
     virtual bool CanBeTask(HWND hwnd) { (void)hwnd; return true; }
+
+    // The window that has the keyboard focus now, as a task: the top-level window of the
+    // focused window. 0 when none has it, or when the desktop itself has it (its background,
+    // a panel or a dock): those are never a task to hide. Backends that cannot tell give 0.
+    virtual HWND GetForegroundWindow() { return 0; }
 };
 
 // The active backend. Set once at start-up (tests swap it per test).

@@ -67,6 +67,7 @@ public:
     void ReadAhead(const std::vector<HWND>& windows) override;
     void ForgetReadAhead() override;
     void FinishChanges() override;
+    HWND GetForegroundWindow() override;  // x11_active.cpp
 
 private:
     // The walk's view of the desktop: the stacking order taken at GW_HWNDFIRST, whose titles
