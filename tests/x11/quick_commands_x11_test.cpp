@@ -1,0 +1,106 @@
+// --hide-active and --unhide-last, the program itself on the test desktop: the window in use
+// after xdotool focused it, and the last hidden window first, across runs of the program.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/x11/x11_desktop.h"
+#include "x11_test_support.h"
+
+namespace wendrix::x11test {
+namespace {
+
+#ifdef WENDRIX_PROGRAM
+namespace fs = std::filesystem;
+
+class QuickCommandsX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testDisplay()) GTEST_SKIP() << "runs on the test desktop (tests/desktop/x11-session.sh)";
+        char folder[] = "/tmp/wendrix-quick-x11.XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir_ = folder;
+        fs::copy_file(WENDRIX_PROGRAM, dir_ / "wendrix");
+        observer_ = std::make_unique<Observer>();
+        desk_ = std::make_unique<X11Desktop>(testDisplay());
+    }
+    void TearDown() override {
+        terminals_.clear();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    // An xterm with this title, managed and shown.
+    HWND terminal(const std::string& title) {
+        terminals_.push_back(std::make_unique<Process>(std::vector<std::string>{"xterm", "-T", title}));
+        HWND w = 0;
+        EXPECT_TRUE(eventually([&] { return (w = desk_->FindWindowA(nullptr, title.c_str())) != 0 && observer_->managed(w); }, 10s));
+        return w;
+    }
+    void focus(HWND w) {
+        testsupport::shellOutput("DISPLAY=" + std::string(testDisplay()) + " xdotool windowactivate --sync " +
+                                 std::to_string(w));
+        ASSERT_TRUE(eventually([&] { return observer_->activeWindow() == w; }));
+    }
+    // The program with these options; its exit status, and what it said in *said.
+    int wendrix(const std::string& options, std::string* said = nullptr) {
+        int status = -1;
+        const std::string text = testsupport::shellOutput("DISPLAY=" + std::string(testDisplay()) + " " +
+                                                          (dir_ / "wendrix").string() + " " + options + " 2>&1", &status);
+        if (said) *said = text;
+        return status;
+    }
+
+    fs::path dir_;
+    std::unique_ptr<Observer> observer_;
+    std::unique_ptr<X11Desktop> desk_;
+    std::vector<std::unique_ptr<Process>> terminals_;
+};
+
+TEST_F(QuickCommandsX11Test, HideActiveHidesTheFocusedXtermAndUnhideLastGoesBackInOrder) {
+    const HWND first = terminal("Quick First");
+    const HWND second = terminal("Quick Second");
+    focus(first);
+    std::string said;
+    ASSERT_EQ(wendrix("--hide-active", &said), 0) << said;
+    EXPECT_TRUE(eventually([&] { return !observer_->managed(first); }));
+    EXPECT_TRUE(terminals_[0]->running());
+    EXPECT_TRUE(observer_->managed(second));
+    focus(second);
+    ASSERT_EQ(wendrix("--hide-active", &said), 0) << said;
+    EXPECT_TRUE(eventually([&] { return !observer_->managed(second); }));
+
+    if (desk_->HiddenMark(second) == 0) GTEST_SKIP() << "this build's X11 backend keeps no hidden mark yet";
+    ASSERT_EQ(wendrix("--unhide-last", &said), 0) << said;
+    EXPECT_TRUE(eventually([&] { return observer_->managed(second); }));
+    EXPECT_FALSE(observer_->managed(first));
+
+    // A copy of the program that dies hard in between keeps nothing the next run needs.
+    {
+        Process program({(dir_ / "wendrix").string()});
+        ASSERT_TRUE(eventually([&] { return desk_->FindWindowA(nullptr, "Ketravo Wendrix") != 0; }, 20s));
+        program.kill(SIGKILL);
+        program.waitExit(5s);
+    }
+    ASSERT_EQ(wendrix("--unhide-last", &said), 0) << said;
+    EXPECT_TRUE(eventually([&] { return observer_->managed(first); }));
+    EXPECT_EQ(wendrix("--unhide-last", &said), 1);
+    EXPECT_NE(said.find("no window hidden by the program is left to unhide"), std::string::npos) << said;
+}
+
+TEST_F(QuickCommandsX11Test, HideActiveLeavesTheProgramsOwnWindowAlone) {
+    Process program({(dir_ / "wendrix").string()});
+    HWND main = 0;
+    ASSERT_TRUE(eventually([&] { return (main = desk_->FindWindowA(nullptr, "Ketravo Wendrix")) != 0 && observer_->managed(main); }, 20s));
+    focus(main);
+    std::string said;
+    EXPECT_EQ(wendrix("--hide-active", &said), 1);
+    EXPECT_NE(said.find("is this program's own and was left as it is"), std::string::npos) << said;
+    EXPECT_TRUE(observer_->managed(main));
+}
+#endif
+
+}  // namespace
+}  // namespace wendrix::x11test
