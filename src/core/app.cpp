@@ -10,6 +10,7 @@
 #include "settings/settings_location.h"
 #include "ui/autohide/autohide_run.h"
 #include "ui/main/frm_main.h"
+#include "ui/shortcuts/shortcuts_run.h"
 
 namespace wendrix {
 
@@ -45,13 +46,17 @@ void Main() {
         if (!command.empty()) command = text::toUpper(text::trim(command));
         if (command != "/AUTOHIDE") {
             theMainWindow = std::make_unique<FrmMain>();
-            theMainWindow->show(false);
+            AddBackgroundMenuItems(*theMainWindow);
+            ApplyShortcuts();
+            if (!StartedInBackground()) theMainWindow->show(false);
             return;
         }
         AutoHideRun();
+        RequestExit();
         AppExit();
     } catch (const RuntimeError& e) {
         ErrReport("HIDETASK", "Main", e.number(), e.description());
+        RequestExit();
         AppExit();
     }
 }
@@ -64,6 +69,8 @@ void AppExit(int exitStatus) {
         ~Depth() { --depth; }
     } guard;
     if (depth > 1) return;
+    // Closing the main window leaves a program in the background running, with its keys.
+    if (exitStatus == 0 && KeepsRunningWithoutWindow()) return;
     try {
         if (theMainWindow && theMainWindow->isLoaded() && !theMainWindow->isClosing()) {
             // Its unload sequence saves the settings and comes back here.
@@ -82,7 +89,17 @@ void RunUntilExit() {
     toolkit().runEventLoop();
     // The loop ended without AppExit: the desktop session is ending (the session manager's
     // end leaves the loop). The program ends the one way it always does.
+    RequestExit();
     AppExit();
+}
+
+void ShowMainWindow() {
+    if (!theMainWindow) {
+        theMainWindow = std::make_unique<FrmMain>();
+        AddBackgroundMenuItems(*theMainWindow);
+    }
+    if (theMainWindow->isLoaded()) theMainWindow->activate();
+    else theMainWindow->show(false);
 }
 
 }  // namespace wendrix

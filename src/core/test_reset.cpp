@@ -11,6 +11,8 @@
 #include "settings/ini_file.h"
 #include "settings/settings.h"
 #include "system/system.h"
+#include "platform/os/global_keys.h"
+#include "ui/shortcuts/shortcuts_run.h"
 
 namespace wendrix {
 
@@ -18,6 +20,9 @@ void resetProgramState() {
     releaseMainWindow();
     SystemTaskbarForget();
     OptionCacheReset();
+    SetStartedInBackground(false);
+    showHiddenListPopup = nullptr;
+    trayIconChanged = nullptr;
 }
 
 void resetProcessState() {
@@ -31,6 +36,7 @@ void resetProcessState() {
     setProfileApi(nullptr);
     setToolkit(nullptr);
     setWindowSystem(nullptr);
+    setGlobalKeys(nullptr);
 }
 
 }  // namespace wendrix

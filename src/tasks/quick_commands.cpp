@@ -1,5 +1,6 @@
 #include "tasks/quick_commands.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -100,6 +101,40 @@ QuickOutcome UnhideLastHidden() {
     }
     o.result = QuickOutcome::Result::Done;
     return o;
+}
+
+std::vector<HiddenWindow> HiddenWindows() {
+    struct Found {
+        HiddenWindow window;
+        std::uint64_t mark;
+    };
+    std::vector<Found> found;
+    const HWND desktop = GetDesktopWindow();
+    HWND hwnd = GetWindow(desktop, GW_CHILD);
+    if (hwnd == 0) hwnd = GetWindow(desktop, GW_HWNDFIRST);
+    for (; hwnd != 0; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
+        if (IsWindowVisible(hwnd)) continue;
+        const std::string title = titleOf(hwnd);
+        if (title.empty()) continue;
+        const std::uint64_t mark = windowSystem().HiddenMark(hwnd);
+        if (mark == 0 && !windowSystem().CanBeTask(hwnd)) continue;
+        if (text::equalsIgnoreCase(text::trim(title), text::trim(App().title))) continue;
+        found.push_back({{hwnd, title}, mark});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.mark > b.mark; });
+    std::vector<HiddenWindow> windows;
+    for (Found& f : found) windows.push_back(std::move(f.window));
+    return windows;
+}
+
+int UnhideAllHidden() {
+    int shown = 0;
+    for (const HiddenWindow& w : HiddenWindows()) {
+        SetLastError(0);
+        ShowWindow(w.hwnd, SW_SHOW);
+        if (GetLastError() != ERROR_ACCESS_DENIED) ++shown;
+    }
+    return shown;
 }
 
 }  // namespace wendrix

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/winsys/win_types.h"
 
@@ -30,5 +31,15 @@ QuickOutcome HideActiveWindow();
 
 // Shows again the hidden window with the largest mark of the program.
 QuickOutcome UnhideLastHidden();
+
+// The hidden windows a user may bring back: titled, hidden, and a task (or marked by the
+// program), not the program's own; the last hidden first, then the others in Z order.
+struct HiddenWindow {
+    HWND hwnd = 0;
+    std::string title;
+};
+std::vector<HiddenWindow> HiddenWindows();
+// Shows each of them again; how many were shown.
+int UnhideAllHidden();
 
 }  // namespace wendrix

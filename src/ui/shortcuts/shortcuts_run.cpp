@@ -1,0 +1,101 @@
+#include "ui/shortcuts/shortcuts_run.h"
+
+#include "core/app.h"
+#include "platform/forms/toolkit.h"
+#include "platform/os/app_info.h"
+#include "platform/os/global_keys.h"
+#include "platform/winsys/win_constants.h"
+#include "tasks/quick_commands.h"
+#include "tasks/task_list.h"
+#include "ui/main/frm_main.h"
+#include "ui/shortcuts/frm_keyboard_shortcuts.h"
+
+namespace wendrix {
+
+std::function<void()> showHiddenListPopup;
+
+namespace {
+bool startedInBackground = false;
+bool exitRequested = false;
+bool runInBackground = false;  // Options ▸ Run in Background, as the menu shows it
+
+// The main window's list follows what a key changed.
+void refreshMainWindow() {
+    if (FrmMain* main = mainWindow()) TaskListGenerate(main->visibleView() ? TASKS_VISIBLE : TASKS_HIDDEN);
+}
+}  // namespace
+
+void ApplyShortcuts() {
+    GlobalKeys* keys = globalKeys();
+    if (!keys) return;
+    keys->releaseAll();
+    keys->pressed = [](int id) { RunShortcut(static_cast<ShortcutAction>(id)); };
+    std::string refused;
+    for (const ShortcutAction action : kShortcutActions) {
+        const KeyChord chord = ShortcutGet(action);
+        if (chord.virtualKey == 0) continue;
+        const std::string why = keys->grab(static_cast<int>(action), chord);
+        if (!why.empty()) refused += "\r\n" + KeyChordText(chord) + ": " + why;
+    }
+    if (!refused.empty())
+        MsgBox("These keyboard shortcuts could not be registered and do nothing:" + refused, MB_ICONWARNING | MB_OK,
+               App().title);
+}
+
+void RunShortcut(ShortcutAction action) {
+    switch (action) {
+    case ShortcutAction::HideActive: HideActiveWindow(); break;
+    case ShortcutAction::UnhideLast: UnhideLastHidden(); break;
+    case ShortcutAction::UnhideAll: UnhideAllHidden(); break;
+    case ShortcutAction::ShowHiddenList:
+        if (showHiddenListPopup) {
+            showHiddenListPopup();
+        } else {
+            ShowMainWindow();
+            if (FrmMain* main = mainWindow()) main->mnuViewHiddenTasks.userClick();
+        }
+        return;
+    }
+    refreshMainWindow();
+}
+
+void AddBackgroundMenuItems(FrmMain& main) {
+    main.mnuOptions.add("mnuOptionsSep2", "-");
+    MenuItem& shortcuts = main.mnuOptions.add("mnuOptionsKeyboardShortcuts", "&Keyboard Shortcuts...");
+    MenuItem& background = main.mnuOptions.add("mnuOptionsRunInBackground", "Run in &Background");
+    MenuItem& tray = main.mnuOptions.add("mnuOptionsShowTrayIcon", "Show Tray &Icon");
+    runInBackground = OptionRunInBackgroundGet();
+    background.setChecked(runInBackground);
+    tray.setChecked(OptionShowTrayIconGet());
+    shortcuts.onClick = [] { ShowKeyboardShortcuts(); };
+    background.onClick = [&background] {
+        background.setChecked(!background.checked());
+        runInBackground = background.checked();
+        OptionRunInBackgroundSet(runInBackground);
+    };
+    tray.onClick = [&tray] {
+        tray.setChecked(!tray.checked());
+        OptionShowTrayIconSet(tray.checked());
+        if (trayIconChanged) trayIconChanged();
+    };
+    // File ▸ Exit ends the program, in the background too.
+    main.mnuFileExit.onClick = [&main] {
+        RequestExit();
+        main.unload();
+    };
+}
+
+bool KeepsRunningWithoutWindow() {
+    return !exitRequested && (startedInBackground || runInBackground);
+}
+void RequestExit() { exitRequested = true; }
+void SetStartedInBackground(bool background) {
+    startedInBackground = background;
+    exitRequested = false;
+    runInBackground = false;
+}
+bool StartedInBackground() { return startedInBackground; }
+
+std::function<void()> trayIconChanged;
+
+}  // namespace wendrix
