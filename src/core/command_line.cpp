@@ -175,6 +175,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--version") version = true;
         else if (a == "--demo") c.demo = true;
         else if (a == "--verbose") c.verbose = true;
+        else if (a == "--background") c.background = true;
         else if (a == "--list") setCommand(CommandKind::List, a);
         else if (a == "--hide") setCommand(CommandKind::Hide, a);
         else if (a == "--unhide") setCommand(CommandKind::Unhide, a);
@@ -203,6 +204,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (c.kind != CommandKind::List && (c.hidden || c.json)) usage("--hidden and --json go with --list");
     else if (c.kind != CommandKind::Hide && c.yes) usage("--yes goes with --hide");
+    else if (c.kind != CommandKind::Window && c.background) usage("--background starts the program; it takes no command");
     else if (c.kind == CommandKind::List && !words.empty()) usage("--list takes no title");
     else if ((c.kind == CommandKind::Hide || c.kind == CommandKind::Unhide) && words.empty())
         usage(std::string(c.kind == CommandKind::Hide ? "--hide" : "--unhide") + " needs at least one title");
@@ -225,6 +227,10 @@ Command ParseWindowsCommandLine(const std::vector<std::string>& args) {
     const std::string& first = args.front();
     if (is(first, "/?")) {
         c.kind = CommandKind::Help;
+        return c;
+    }
+    if (is(first, "/BACKGROUND") && args.size() == 1) {
+        c.background = true;  // the program without its window, its keys and tray on
         return c;
     }
     if (is(first, "/LIST")) c.kind = CommandKind::List;
@@ -275,6 +281,7 @@ std::string UsageText() {
            "       wendrix --unhide TITLE...\n"
            "       wendrix --raise TITLE\n"
            "       wendrix --hide-active | --unhide-last\n"
+           "       wendrix --background\n"
            "       wendrix --help | -h | --version\n"
            "\n"
            "Ketravo Wendrix lists the desktop's windows (tasks) and hides, unhides and raises them.\n"
@@ -291,6 +298,8 @@ std::string UsageText() {
            "  --hide-active      hide the window that has the keyboard focus (never the desktop,\n"
            "                     a panel or this program)\n"
            "  --unhide-last      show the window the program hid last; again: the one before\n"
+           "  --background       start without a window: the keyboard shortcuts and the tray icon\n"
+           "                     work; a second start shows the window\n"
            "  -display NAME      the X display to use (default: $DISPLAY)\n"
            "  --demo             show the main window on a built-in pretend desktop\n"
            "  --verbose          say which desktop it manages (X11, sway, KDE, GNOME) and why\n"
@@ -313,6 +322,7 @@ std::string WindowsUsageText() {
            "Wendrix.exe /UNHIDE \"title\" ...\r\n"
            "\t\t\tshow hidden windows again\r\n"
            "Wendrix.exe /RAISE \"title\"\tbring a window to the top\r\n"
+           "Wendrix.exe /BACKGROUND\tstart without a window (keys, tray)\r\n"
            "Wendrix.exe /HIDEACTIVE\thide the window in use\r\n"
            "Wendrix.exe /UNHIDELAST\tshow the window hidden last\r\n"
            "Wendrix.exe /?\t\tthis help\r\n"

@@ -30,6 +30,7 @@ struct Command {
     bool yes = false;     // --hide: "Program Manager" too
     bool demo = false;    // the built-in pretend desktop (Linux)
     bool verbose = false; // say which desktop backend was chosen, and why (Linux)
+    bool background = false;  // --background, /BACKGROUND: start without a window, keys on
     std::vector<std::string> titles;
     std::string display;  // -display NAME (Linux); empty: $DISPLAY
     std::string rest;     // the words that are no option, joined by blanks ("/autohide")

@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <memory>
 
+#include <fstream>
+
 #include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_hotkeys.h"
 #include "x11_test_support.h"
 
 namespace wendrix::x11test {
@@ -88,6 +91,44 @@ TEST_F(QuickCommandsX11Test, HideActiveHidesTheFocusedXtermAndUnhideLastGoesBack
     EXPECT_TRUE(eventually([&] { return observer_->managed(first); }));
     EXPECT_EQ(wendrix("--unhide-last", &said), 1);
     EXPECT_NE(said.find("no window hidden by the program is left to unhide"), std::string::npos) << said;
+}
+
+// The program in the background with its keys: no window, a key pressed with xdotool acts on
+// the window in use, and a second start shows the main window and ends.
+TEST_F(QuickCommandsX11Test, GlobalKeysWorkInTheBackgroundAndASecondStartShowsTheWindow) {
+    std::ofstream(dir_ / "wendrix.INI") << "[Shortcuts]\nHideActive=Ctrl+Alt+H\nUnhideAll=Ctrl+Alt+A\n";
+    const fs::path runtime = dir_ / "run";
+    fs::create_directory(runtime);
+    const std::vector<std::string> env{"DISPLAY=" + std::string(testDisplay()), "XDG_RUNTIME_DIR=" + runtime.string()};
+    testsupport::ChildProcess background({(dir_ / "wendrix").string(), "--background"}, {env, true});
+    const fs::path socket = runtime / "wendrix" / ("x11-" + std::string(testDisplay()) + ".socket");
+    ASSERT_TRUE(eventually([&] { return fs::exists(socket); }, 20s)) << background.output();
+    EXPECT_EQ(desk_->FindWindowA(nullptr, "Ketravo Wendrix"), 0u);  // no window shown
+
+    const HWND term = terminal("Key Probe");
+    focus(term);
+    const std::string xdotool = "DISPLAY=" + std::string(testDisplay()) + " xdotool key --clearmodifiers ";
+    testsupport::shellOutput(xdotool + "ctrl+alt+h");
+    EXPECT_TRUE(eventually([&] { return !observer_->managed(term); })) << background.output();
+    testsupport::shellOutput(xdotool + "ctrl+alt+a");
+    EXPECT_TRUE(eventually([&] { return observer_->managed(term); })) << background.output();
+
+    int status = -1;
+    testsupport::ChildProcess second({(dir_ / "wendrix").string()}, {env, true});
+    ASSERT_TRUE(second.waitExit(10s, &status));
+    EXPECT_EQ(status, 0) << second.output();
+    HWND main = 0;
+    EXPECT_TRUE(eventually([&] { return (main = desk_->FindWindowA(nullptr, "Ketravo Wendrix")) != 0 && observer_->managed(main); }, 10s));
+    EXPECT_TRUE(background.running());
+}
+
+TEST_F(QuickCommandsX11Test, AKeyAnotherClientHoldsIsRefusedAndNamed) {
+    X11Hotkeys first(testDisplay()), second(testDisplay());
+    const KeyChord chord{kModControl | kModAlt, 'T'};
+    EXPECT_EQ(first.grab(1, chord), "");
+    EXPECT_EQ(second.grab(1, chord), "another program has taken the key");
+    first.releaseAll();
+    EXPECT_EQ(second.grab(1, chord), "");
 }
 
 TEST_F(QuickCommandsX11Test, HideActiveLeavesTheProgramsOwnWindowAlone) {

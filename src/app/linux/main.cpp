@@ -19,10 +19,14 @@
 #include "legal_strings.h"
 #include "platform/forms/toolkit.h"
 #include "platform/os/app_info.h"
+#include "platform/os/global_keys.h"
+#include "platform/posix/single_instance.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/winsys/window_system.h"
+#include "ui/shortcuts/shortcuts_run.h"
 #include "version.h"
 #ifdef WENDRIX_HAVE_QT
+#include <QSocketNotifier>
 #include <QString>
 #include <QtGlobal>
 
@@ -31,6 +35,7 @@
 #endif
 #ifdef WENDRIX_HAVE_X11
 #include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_hotkeys.h"
 #endif
 
 namespace {
@@ -127,6 +132,43 @@ void displayLost(const std::string& reason) {
 }
 #endif
 
+// The desktop a copy of the program owns the keys and the tray on: one owner on each.
+std::string desktopKey(const std::string& display) {
+    if (!display.empty()) return "x11-" + display;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return std::string("wayland-") + (wayland && *wayland ? wayland : "wayland-0");
+}
+
+#ifdef WENDRIX_HAVE_QT
+// The platform's global keys, read as the event loop runs (X11: a key grab of our own).
+void startGlobalKeys(const std::string& display) {
+#ifdef WENDRIX_HAVE_X11
+    if (std::string(wendrix::windowSystem().name()) != "x11") return;
+    try {
+        auto keys = std::make_shared<wendrix::X11Hotkeys>(display.c_str());
+        auto* notifier = new QSocketNotifier(keys->fd(), QSocketNotifier::Read);
+        QObject::connect(notifier, &QSocketNotifier::activated, [keys] { keys->dispatch(); });
+        wendrix::setGlobalKeys(keys);
+    } catch (const std::exception&) {
+        // No keys then: the settings' keys are said to be refused when they are applied.
+    }
+#else
+    (void)display;
+#endif
+}
+
+// The copy that owns the keys and the tray answers a second start by showing its window.
+void answerSecondStarts(wendrix::InstanceLock& lock) {
+    std::string why;
+    if (!lock.claim(&why)) {
+        std::fprintf(stderr, "wendrix: a second start cannot show this window: %s\n", why.c_str());
+        return;
+    }
+    auto* notifier = new QSocketNotifier(lock.fd(), QSocketNotifier::Read);
+    QObject::connect(notifier, &QSocketNotifier::activated, [&lock] { lock.dispatch([] { wendrix::ShowMainWindow(); }); });
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +203,13 @@ int main(int argc, char** argv) {
         return status;
     }
     if (command.demo) wendrix::App().title = "Ketravo Wendrix - Demo (a pretend desktop)";
+    // A copy that owns the keys and the tray runs already: it shows its window instead.
+    static wendrix::InstanceLock instance(desktopKey(display));
+    if (!command.demo && instance.askOwnerToShow()) {
+        std::fflush(nullptr);
+        std::_Exit(wendrix::kExitDone);
+    }
+    wendrix::SetStartedInBackground(command.background);
 
 #ifdef WENDRIX_HAVE_QT
     qtDisplay = display;
@@ -170,9 +219,14 @@ int main(int argc, char** argv) {
     wendrix::setToolkit(wendrix::makeQtToolkit(qtArgc, qtArgv, native));
     qInstallMessageHandler(previous);
 
-    wendrix::qt::watchEndSignals([] { wendrix::AppExit(); });
+    wendrix::qt::watchEndSignals([] {
+        wendrix::RequestExit();
+        wendrix::AppExit();
+    });
     wendrix::setDesktopLostHandler([](const std::string& message) { displayLost(message); });
+    if (!command.demo) startGlobalKeys(display);
     wendrix::Main();
+    if (!command.demo && wendrix::OwnsKeysOrTray()) answerSecondStarts(instance);
     // After the main window's load: exit handlers run in the reverse order of their making,
     // and the program's state that the unload needs (the settings engine, the forms'
     // registry ...) is made by then, so it is still there when this one runs.

@@ -18,6 +18,7 @@ namespace {
 bool startedInBackground = false;
 bool exitRequested = false;
 bool runInBackground = false;  // Options ▸ Run in Background, as the menu shows it
+int registeredKeys = 0;
 
 // The main window's list follows what a key changed.
 void refreshMainWindow() {
@@ -29,6 +30,7 @@ void ApplyShortcuts() {
     GlobalKeys* keys = globalKeys();
     if (!keys) return;
     keys->releaseAll();
+    registeredKeys = 0;
     keys->pressed = [](int id) { RunShortcut(static_cast<ShortcutAction>(id)); };
     std::string refused;
     for (const ShortcutAction action : kShortcutActions) {
@@ -36,6 +38,7 @@ void ApplyShortcuts() {
         if (chord.virtualKey == 0) continue;
         const std::string why = keys->grab(static_cast<int>(action), chord);
         if (!why.empty()) refused += "\r\n" + KeyChordText(chord) + ": " + why;
+        else ++registeredKeys;
     }
     if (!refused.empty())
         MsgBox("These keyboard shortcuts could not be registered and do nothing:" + refused, MB_ICONWARNING | MB_OK,
@@ -89,10 +92,12 @@ bool KeepsRunningWithoutWindow() {
     return !exitRequested && (startedInBackground || runInBackground);
 }
 void RequestExit() { exitRequested = true; }
+bool OwnsKeysOrTray() { return startedInBackground || runInBackground || registeredKeys > 0 || OptionShowTrayIconGet(); }
 void SetStartedInBackground(bool background) {
     startedInBackground = background;
     exitRequested = false;
     runInBackground = false;
+    registeredKeys = 0;
 }
 bool StartedInBackground() { return startedInBackground; }
 

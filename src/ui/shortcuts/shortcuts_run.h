@@ -29,6 +29,9 @@ bool KeepsRunningWithoutWindow();
 // The program is to end for real at the next AppExit.
 void RequestExit();
 void SetStartedInBackground(bool background);
+// Whether this run uses what one copy of the program owns on a desktop: keys registered, the
+// tray icon, or a life in the background. Such a copy answers a second start.
+bool OwnsKeysOrTray();
 bool StartedInBackground();
 
 // The hidden-windows popup (the show-hidden-list key); a renderer that has one sets it.
