@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,10 @@
 #include "platform/profile/profile_api.h"
 #include "platform/win32/win32_app_info.h"
 #include "platform/win32/win32_desktop.h"
+#include "platform/win32/win32_hotkeys.h"
 #include "platform/win32/win32_toolkit.h"
 #include "platform/winsys/window_system.h"
+#include "ui/shortcuts/shortcuts_run.h"
 
 namespace {
 
@@ -97,10 +100,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         wendrix::setProfileApi(wendrix::nativeProfileApi());
         return wendrix::RunTaskCommand(command, console);
     }
+    // A copy that owns the keys and the tray runs already: it shows its window instead.
+    if (wendrix::Win32Hotkeys::askOwnerToShow()) return wendrix::kExitDone;
     wendrix::setWindowSystem(wendrix::makeWin32Desktop());
     wendrix::setToolkit(wendrix::makeWin32Toolkit());
     wendrix::setProfileApi(wendrix::nativeProfileApi());
+    auto keys = std::make_shared<wendrix::Win32Hotkeys>();
+    wendrix::setGlobalKeys(keys);
+    wendrix::SetStartedInBackground(command.background);
     wendrix::Main();
+    if (wendrix::OwnsKeysOrTray()) {
+        keys->claimInstance([] { wendrix::ShowMainWindow(); });
+        wendrix::win32::keepEventLoop(true);
+    }
     wendrix::RunUntilExit();
     return 0;
 }
