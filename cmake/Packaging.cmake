@@ -49,7 +49,7 @@ else()
   install(FILES ${_linux}/wendrix.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/wendrix.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${_linux}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${_docdir})
-  install(FILES ${_linux}/wendrix-autohide.desktop DESTINATION ${_docdir}/examples)
+  install(FILES ${_linux}/wendrix-autohide.desktop ${_linux}/wendrix-background.desktop DESTINATION ${_docdir}/examples)
   # The GNOME Shell extension through which the program reaches GNOME's windows on Wayland.
   install(FILES ${_linux}/gnome-extension/wendrix@ketravo/metadata.json
                 ${_linux}/gnome-extension/wendrix@ketravo/extension.js

@@ -176,5 +176,14 @@ TEST_F(ShortcutsTest, RunInBackgroundIsAnOptionOfTheMenuKeptInTheFile) {
     EXPECT_EQ(exitCalls, 1);
 }
 
+TEST_F(ShortcutsTest, ADesktopWithoutGlobalKeysSaysSoInsteadOfDroppingThem) {
+    setGlobalKeys(nullptr);
+    writeIni("[Shortcuts]\r\nHideActive=Super+H\r\n");
+    start();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].text.find("these keyboard shortcuts do nothing:\r\nSuper+H"), std::string::npos);
+    EXPECT_NE(boxes()[0].text.find("wendrix --hide-active"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace wendrix

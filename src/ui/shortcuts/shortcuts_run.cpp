@@ -28,7 +28,17 @@ void refreshMainWindow() {
 
 void ApplyShortcuts() {
     GlobalKeys* keys = globalKeys();
-    if (!keys) return;
+    if (!keys) {
+        std::string set;
+        for (const ShortcutAction action : kShortcutActions)
+            if (const KeyChord chord = ShortcutGet(action); chord.virtualKey != 0) set += "\r\n" + KeyChordText(chord);
+        if (!set.empty())
+            MsgBox("This desktop lets no program register keys of its own, so these keyboard shortcuts do nothing:" +
+                       set + "\r\n\r\nBind the commands " + App().exeName + " --hide-active and " + App().exeName +
+                       " --unhide-last in the desktop's own keyboard settings instead.",
+                   MB_ICONINFORMATION | MB_OK, App().title);
+        return;
+    }
     keys->releaseAll();
     registeredKeys = 0;
     keys->pressed = [](int id) { RunShortcut(static_cast<ShortcutAction>(id)); };
