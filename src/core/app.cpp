@@ -11,6 +11,7 @@
 #include "ui/autohide/autohide_run.h"
 #include "ui/main/frm_main.h"
 #include "ui/shortcuts/shortcuts_run.h"
+#include "ui/tray/tray_menu.h"
 
 namespace wendrix {
 
@@ -48,6 +49,7 @@ void Main() {
             theMainWindow = std::make_unique<FrmMain>();
             AddBackgroundMenuItems(*theMainWindow);
             ApplyShortcuts();
+            UpdateTrayIcon();
             if (!StartedInBackground()) theMainWindow->show(false);
             return;
         }

@@ -12,6 +12,7 @@
 #include "settings/settings.h"
 #include "system/system.h"
 #include "platform/os/global_keys.h"
+#include "platform/forms/tray_icon.h"
 #include "ui/shortcuts/shortcuts_run.h"
 
 namespace wendrix {
@@ -22,7 +23,6 @@ void resetProgramState() {
     OptionCacheReset();
     SetStartedInBackground(false);
     showHiddenListPopup = nullptr;
-    trayIconChanged = nullptr;
 }
 
 void resetProcessState() {
@@ -37,6 +37,7 @@ void resetProcessState() {
     setToolkit(nullptr);
     setWindowSystem(nullptr);
     setGlobalKeys(nullptr);
+    setTrayIcon(nullptr);
 }
 
 }  // namespace wendrix

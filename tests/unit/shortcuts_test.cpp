@@ -16,6 +16,8 @@
 #include "ui/shortcuts/frm_keyboard_shortcuts.h"
 #include "ui/shortcuts/shortcut_keys.h"
 #include "ui/shortcuts/shortcuts_run.h"
+#include "ui/tray/tray_menu.h"
+#include "platform/forms/tray_icon.h"
 
 namespace wendrix {
 namespace {
@@ -183,6 +185,64 @@ TEST_F(ShortcutsTest, ADesktopWithoutGlobalKeysSaysSoInsteadOfDroppingThem) {
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_NE(boxes()[0].text.find("these keyboard shortcuts do nothing:\r\nSuper+H"), std::string::npos);
     EXPECT_NE(boxes()[0].text.find("wendrix --hide-active"), std::string::npos);
+}
+
+class RecordedTray : public TrayIcon {
+public:
+    bool available() override { return hasTray; }
+    void show(const std::optional<Picture>&, const std::string& tip, std::function<std::vector<TrayMenuItem>()> m) override {
+        toolTip = tip;
+        menu = std::move(m);
+        visible = true;
+    }
+    void hide() override { visible = false; }
+    bool shown() const override { return visible; }
+    bool hasTray = true, visible = false;
+    std::string toolTip;
+    std::function<std::vector<TrayMenuItem>()> menu;
+    std::vector<std::string> captions() {
+        std::vector<std::string> out;
+        for (const TrayMenuItem& item : menu()) out.push_back(item.caption);
+        return out;
+    }
+    void click(const std::string& caption) {
+        for (const TrayMenuItem& item : menu())
+            if (item.caption == caption && item.onClick) return item.onClick();
+        FAIL() << "no item " << caption;
+    }
+};
+
+TEST_F(ShortcutsTest, TheTrayMenuListsTheHiddenWindowsAndRestoresTheOneChosen) {
+    auto tray = std::make_shared<RecordedTray>();
+    setTrayIcon(tray);
+    const HWND notes = desk->addWindow("Notes & Plans", false);
+    const HWND mail = desk->addWindow("Mail", false);
+    start();
+    EXPECT_FALSE(tray->visible);  // off until asked for
+    optionsItem("mnuOptionsShowTrayIcon").userClick();
+    EXPECT_EQ(IniPrivateReadStr(gIniFile, "Options", "ShowTrayIcon", ""), "1");
+    ASSERT_TRUE(tray->visible);
+    EXPECT_EQ(tray->toolTip, "Ketravo Wendrix");
+    EXPECT_EQ(tray->captions(), (std::vector<std::string>{"Mail", "Notes && Plans", "-", "&Unhide All",
+                                                          "&Show Ketravo Wendrix", "-", "E&xit"}));
+    tray->click("Notes && Plans");
+    EXPECT_TRUE(desk->IsWindowVisible(notes));
+    EXPECT_FALSE(desk->IsWindowVisible(mail));
+    tray->click("&Unhide All");
+    EXPECT_TRUE(desk->IsWindowVisible(mail));
+    EXPECT_EQ(tray->captions().front(), "(no hidden windows)");
+    tray->click("E&xit");
+    EXPECT_EQ(exitCalls, 1);
+}
+
+TEST_F(ShortcutsTest, WithoutATrayTheOptionSaysSo) {
+    auto tray = std::make_shared<RecordedTray>();
+    tray->hasTray = false;
+    setTrayIcon(tray);
+    start();
+    MenuItem& item = optionsItem("mnuOptionsShowTrayIcon");
+    EXPECT_EQ(item.caption(), "Show Tray &Icon (this desktop has no tray)");
+    EXPECT_FALSE(item.enabled());
 }
 
 }  // namespace

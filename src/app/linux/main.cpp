@@ -32,6 +32,7 @@
 
 #include "platform/qt/qt_session.h"
 #include "platform/qt/qt_toolkit.h"
+#include "platform/qt/qt_tray.h"
 #endif
 #ifdef WENDRIX_HAVE_X11
 #include "platform/x11/x11_desktop.h"
@@ -225,6 +226,7 @@ int main(int argc, char** argv) {
     });
     wendrix::setDesktopLostHandler([](const std::string& message) { displayLost(message); });
     if (!command.demo) startGlobalKeys(display);
+    wendrix::setTrayIcon(wendrix::makeQtTrayIcon());
     wendrix::Main();
     if (!command.demo && wendrix::OwnsKeysOrTray()) answerSecondStarts(instance);
     // After the main window's load: exit handlers run in the reverse order of their making,

@@ -9,6 +9,7 @@
 #include "tasks/task_list.h"
 #include "ui/main/frm_main.h"
 #include "ui/shortcuts/frm_keyboard_shortcuts.h"
+#include "ui/tray/tray_menu.h"
 
 namespace wendrix {
 
@@ -86,10 +87,15 @@ void AddBackgroundMenuItems(FrmMain& main) {
         runInBackground = background.checked();
         OptionRunInBackgroundSet(runInBackground);
     };
+    if (!TrayAvailable()) {
+        // Said where the option is: GNOME without a tray applet, sway without a bar's tray.
+        tray.setCaption("Show Tray &Icon (this desktop has no tray)");
+        tray.setEnabled(tray.checked());  // only to turn it off
+    }
     tray.onClick = [&tray] {
         tray.setChecked(!tray.checked());
         OptionShowTrayIconSet(tray.checked());
-        if (trayIconChanged) trayIconChanged();
+        UpdateTrayIcon();
     };
     // File ▸ Exit ends the program, in the background too.
     main.mnuFileExit.onClick = [&main] {
@@ -111,6 +117,5 @@ void SetStartedInBackground(bool background) {
 }
 bool StartedInBackground() { return startedInBackground; }
 
-std::function<void()> trayIconChanged;
 
 }  // namespace wendrix

@@ -37,7 +37,5 @@ bool StartedInBackground();
 // The hidden-windows popup (the show-hidden-list key); a renderer that has one sets it.
 // Null: the key shows the main window's hidden view instead.
 extern std::function<void()> showHiddenListPopup;
-// Called when Show Tray Icon was toggled; a renderer with a tray icon sets it.
-extern std::function<void()> trayIconChanged;
 
 }  // namespace wendrix
