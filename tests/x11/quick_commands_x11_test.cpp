@@ -122,6 +122,43 @@ TEST_F(QuickCommandsX11Test, GlobalKeysWorkInTheBackgroundAndASecondStartShowsTh
     EXPECT_TRUE(background.running());
 }
 
+// The tray icon in a panel's system tray (tint2): its menu lists the hidden windows, and the
+// one chosen with the keyboard comes back.
+TEST_F(QuickCommandsX11Test, TheTrayMenuListsTheHiddenWindowsAndRestoresTheOneChosen) {
+    Process panel({"/bin/sh", "-c", "exec tint2 -c '" + std::string(WENDRIX_SOURCE_DIR) + "/tests/desktop/tint2-tray.rc' >/dev/null 2>&1"});
+    xcb_connection_t* c = observer_->xcb();
+    const xcb_atom_t selection = observer_->atom("_NET_SYSTEM_TRAY_S0");
+    ASSERT_TRUE(eventually([&] {
+        auto* r = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+        const bool owned = r && r->owner != XCB_NONE;
+        free(r);
+        return owned;
+    }, 10s));
+    const HWND hidden = terminal("Tray Probe");
+    std::string said;
+    ASSERT_EQ(wendrix("--hide 'Tray Probe'", &said), 0) << said;
+    ASSERT_TRUE(eventually([&] { return !observer_->managed(hidden); }));
+
+    std::ofstream(dir_ / "wendrix.INI") << "[Options]\nShowTrayIcon=1\n";
+    const fs::path runtime = dir_ / "run";
+    fs::create_directory(runtime);
+    const std::vector<std::string> env{"DISPLAY=" + std::string(testDisplay()), "XDG_RUNTIME_DIR=" + runtime.string()};
+    testsupport::ChildProcess background({(dir_ / "wendrix").string(), "--background"}, {env, true});
+    const std::string display = "DISPLAY=" + std::string(testDisplay()) + " ";
+    // The icon: a visible window of the program, docked in the panel.
+    std::string icon;
+    ASSERT_TRUE(eventually([&] {
+        icon = testsupport::shellOutput(display + "xdotool search --onlyvisible --pid " + std::to_string(background.pid()) +
+                                        " 2>/dev/null | head -1");
+        return !icon.empty();
+    }, 20s)) << background.output();
+    icon.erase(icon.find_last_not_of("\n") + 1);
+    testsupport::shellOutput(display + "xdotool mousemove --window " + icon + " 8 8 click 1");
+    // The menu opens at the pointer; its first item is the hidden window.
+    testsupport::shellOutput("sleep 0.5; " + display + "xdotool key Down Return");
+    EXPECT_TRUE(eventually([&] { return observer_->managed(hidden); }, 10s)) << background.output();
+}
+
 TEST_F(QuickCommandsX11Test, AKeyAnotherClientHoldsIsRefusedAndNamed) {
     X11Hotkeys first(testDisplay()), second(testDisplay());
     const KeyChord chord{kModControl | kModAlt, 'T'};
