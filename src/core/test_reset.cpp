@@ -22,7 +22,6 @@ void resetProgramState() {
     SystemTaskbarForget();
     OptionCacheReset();
     SetStartedInBackground(false);
-    showHiddenListPopup = nullptr;
 }
 
 void resetProcessState() {

@@ -197,6 +197,8 @@ public:
     }
     void hide() override { visible = false; }
     bool shown() const override { return visible; }
+    void popUpAtPointer(const std::vector<TrayMenuItem>& items) override { popup = items; }
+    std::vector<TrayMenuItem> popup;
     bool hasTray = true, visible = false;
     std::string toolTip;
     std::function<std::vector<TrayMenuItem>()> menu;
@@ -243,6 +245,24 @@ TEST_F(ShortcutsTest, WithoutATrayTheOptionSaysSo) {
     MenuItem& item = optionsItem("mnuOptionsShowTrayIcon");
     EXPECT_EQ(item.caption(), "Show Tray &Icon (this desktop has no tray)");
     EXPECT_FALSE(item.enabled());
+}
+
+TEST_F(ShortcutsTest, TheHiddenListKeyPopsUpTheHiddenWindowsOrElseTheHiddenView) {
+    writeIni("[Shortcuts]\r\nShowHiddenList=Ctrl+Alt+L\r\n");
+    const HWND notes = desk->addWindow("Notes", false);
+    auto tray = std::make_shared<RecordedTray>();
+    setTrayIcon(tray);
+    start();
+    keys->pressed(static_cast<int>(ShortcutAction::ShowHiddenList));
+    ASSERT_EQ(tray->popup.size(), 1u);
+    EXPECT_EQ(tray->popup[0].caption, "Notes");
+    tray->popup[0].onClick();
+    EXPECT_TRUE(desk->IsWindowVisible(notes));
+
+    setTrayIcon(nullptr);  // a renderer without popups: the main window's hidden view
+    mainWindow()->mnuViewVisibleTasks.userClick();
+    keys->pressed(static_cast<int>(ShortcutAction::ShowHiddenList));
+    EXPECT_TRUE(mainWindow()->mnuViewHiddenTasks.checked());
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(QuickCommandsX11Test, HideActiveHidesTheFocusedXtermAndUnhideLastGoesBack
 // The program in the background with its keys: no window, a key pressed with xdotool acts on
 // the window in use, and a second start shows the main window and ends.
 TEST_F(QuickCommandsX11Test, GlobalKeysWorkInTheBackgroundAndASecondStartShowsTheWindow) {
-    std::ofstream(dir_ / "wendrix.INI") << "[Shortcuts]\nHideActive=Ctrl+Alt+H\nUnhideAll=Ctrl+Alt+A\n";
+    std::ofstream(dir_ / "wendrix.INI") << "[Shortcuts]\nHideActive=Ctrl+Alt+H\nUnhideAll=Ctrl+Alt+A\nShowHiddenList=Ctrl+Alt+L\n";
     const fs::path runtime = dir_ / "run";
     fs::create_directory(runtime);
     const std::vector<std::string> env{"DISPLAY=" + std::string(testDisplay()), "XDG_RUNTIME_DIR=" + runtime.string()};
@@ -110,6 +110,17 @@ TEST_F(QuickCommandsX11Test, GlobalKeysWorkInTheBackgroundAndASecondStartShowsTh
     const std::string xdotool = "DISPLAY=" + std::string(testDisplay()) + " xdotool key --clearmodifiers ";
     testsupport::shellOutput(xdotool + "ctrl+alt+h");
     EXPECT_TRUE(eventually([&] { return !observer_->managed(term); })) << background.output();
+    // The hidden list at the pointer: Enter restores the first, the last hidden.
+    testsupport::shellOutput(xdotool + "ctrl+alt+l");
+    testsupport::shellOutput("sleep 0.5; " + xdotool + "Return");
+    EXPECT_TRUE(eventually([&] { return observer_->managed(term); })) << background.output();
+    focus(term);
+    testsupport::shellOutput(xdotool + "ctrl+alt+h");
+    EXPECT_TRUE(eventually([&] { return !observer_->managed(term); })) << background.output();
+    testsupport::shellOutput(xdotool + "ctrl+alt+l");  // Escape closes the list: nothing shown
+    testsupport::shellOutput("sleep 0.5; " + xdotool + "Escape");
+    testsupport::shellOutput("sleep 0.3");
+    EXPECT_FALSE(observer_->managed(term));
     testsupport::shellOutput(xdotool + "ctrl+alt+a");
     EXPECT_TRUE(eventually([&] { return observer_->managed(term); })) << background.output();
 

@@ -28,6 +28,10 @@ public:
                       std::function<std::vector<TrayMenuItem>()> menu) = 0;
     virtual void hide() = 0;
     virtual bool shown() const = 0;
+    // A menu of these items at the pointer, tray icon or not (arrows and Enter choose,
+    // Escape closes it); on Wayland, where a client cannot place itself, where the desktop
+    // puts it.
+    virtual void popUpAtPointer(const std::vector<TrayMenuItem>& items) = 0;
 };
 
 // The renderer's tray icon; null where there is none (the tests, the console commands).

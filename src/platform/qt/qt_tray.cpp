@@ -43,16 +43,30 @@ public:
     }
     bool shown() const override { return tray_ && tray_->isVisible(); }
 
+    void popUpAtPointer(const std::vector<TrayMenuItem>& items) override {
+        if (!popup_) {
+            popup_ = std::make_unique<QMenu>();
+            popup_->setObjectName("wendrixHiddenList");
+        }
+        fill(*popup_, items);
+        popup_->popup(QCursor::pos());
+        popup_->activateWindow();
+        if (!popup_->actions().isEmpty()) popup_->setActiveAction(popup_->actions().first());
+    }
+
 private:
     void fill() {
-        menu_->clear();
-        if (!build_) return;
-        for (const TrayMenuItem& item : build_()) {
+        if (build_) fill(*menu_, build_());
+    }
+    static void fill(QMenu& menu, const std::vector<TrayMenuItem>& items) {
+        menu.clear();
+        for (const TrayMenuItem& item : items) {
             if (item.caption == "-") {
-                menu_->addSeparator();
+                menu.addSeparator();
                 continue;
             }
-            QAction* action = menu_->addAction(QString::fromStdString(item.caption));
+            QAction* action = menu.addAction(QString::fromStdString(item.caption));
+            action->setEnabled(static_cast<bool>(item.onClick));
             if (item.isDefault) {
                 QFont bold = action->font();
                 bold.setBold(true);
@@ -60,12 +74,13 @@ private:
             }
             auto click = item.onClick;
             // Queued: the menu closes before the program acts (a message box, the window).
-            QObject::connect(action, &QAction::triggered, menu_.get(), [click] { if (click) click(); }, Qt::QueuedConnection);
+            QObject::connect(action, &QAction::triggered, &menu, [click] { if (click) click(); }, Qt::QueuedConnection);
         }
     }
 
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QMenu> menu_;
+    std::unique_ptr<QMenu> popup_;
     std::function<std::vector<TrayMenuItem>()> build_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace wendrix {
 namespace {
@@ -112,23 +113,28 @@ void X11Hotkeys::releaseAll() {
     for (const auto& [id, g] : grabs_)
         for (const uint16_t locks : kLockVariants) xcb_ungrab_key(c_, g.keycode, root_, g.modifiers | locks);
     grabs_.clear();
+    held_ = 0;
     xcb_flush(c_);
 }
 
 void X11Hotkeys::dispatch() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
-        if ((event->response_type & 0x7F) == XCB_KEY_PRESS) {
-            const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+        const uint8_t type = event->response_type & 0x7F;
+        const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+        int fire = 0;
+        if (type == XCB_KEY_PRESS) {
             const uint16_t state = key->state & (kShiftMask | kControlMask | kAltMask | kSuperMask);
-            int hit = 0;
             for (const auto& [id, g] : grabs_)
-                if (g.keycode == key->detail && g.modifiers == state) hit = id;
-            std::free(event);
-            // The action may change the keys (the dialog's OK): called with none held.
-            if (hit != 0 && pressed) pressed(hit);
-            continue;
+                if (g.keycode == key->detail && g.modifiers == state) held_ = id;
+        } else if (type == XCB_KEY_RELEASE && held_ != 0) {
+            // Acted on at the key's release, when the grab that came with the press is over:
+            // what the action opens (a menu) can take the keyboard then.
+            const auto it = grabs_.find(held_);
+            if (it != grabs_.end() && it->second.keycode == key->detail) fire = std::exchange(held_, 0);
         }
         std::free(event);
+        // The action may change the keys (the dialog's OK): called with no event held.
+        if (fire != 0 && pressed) pressed(fire);
     }
 }
 

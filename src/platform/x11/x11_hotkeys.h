@@ -28,7 +28,8 @@ public:
 
     // The connection's file descriptor: readable when an event may have come.
     int fd() const;
-    // Reads the events that have come and calls `pressed` for each registered key pressed.
+    // Reads the events that have come and calls `pressed` for each registered key pressed
+    // (when it is released).
     void dispatch();
 
 private:
@@ -41,6 +42,7 @@ private:
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0;
     std::map<int, Grab> grabs_;
+    int held_ = 0;  // the key pressed and not yet released
 };
 
 // The X keysym of a Win32 virtual-key code (letters, digits, F1 to F24, the named keys of a

@@ -13,8 +13,6 @@
 
 namespace wendrix {
 
-std::function<void()> showHiddenListPopup;
-
 namespace {
 bool startedInBackground = false;
 bool exitRequested = false;
@@ -62,9 +60,8 @@ void RunShortcut(ShortcutAction action) {
     case ShortcutAction::UnhideLast: UnhideLastHidden(); break;
     case ShortcutAction::UnhideAll: UnhideAllHidden(); break;
     case ShortcutAction::ShowHiddenList:
-        if (showHiddenListPopup) {
-            showHiddenListPopup();
-        } else {
+        // Without a popup of the renderer's: the main window's hidden view.
+        if (!ShowHiddenListPopup()) {
             ShowMainWindow();
             if (FrmMain* main = mainWindow()) main->mnuViewHiddenTasks.userClick();
         }

@@ -34,8 +34,5 @@ void SetStartedInBackground(bool background);
 bool OwnsKeysOrTray();
 bool StartedInBackground();
 
-// The hidden-windows popup (the show-hidden-list key); a renderer that has one sets it.
-// Null: the key shows the main window's hidden view instead.
-extern std::function<void()> showHiddenListPopup;
 
 }  // namespace wendrix

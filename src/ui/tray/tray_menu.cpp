@@ -20,7 +20,7 @@ void afterChange() {
 
 }  // namespace
 
-std::vector<TrayMenuItem> TrayMenuItems() {
+std::vector<TrayMenuItem> HiddenListItems() {
     std::vector<TrayMenuItem> items;
     const std::vector<HiddenWindow> hidden = HiddenWindows();
     for (const HiddenWindow& w : hidden) {
@@ -34,6 +34,11 @@ std::vector<TrayMenuItem> TrayMenuItems() {
                          }});
     }
     if (hidden.empty()) items.push_back({"(no hidden windows)", nullptr});
+    return items;
+}
+
+std::vector<TrayMenuItem> TrayMenuItems() {
+    std::vector<TrayMenuItem> items = HiddenListItems();
     items.push_back({"-", nullptr});
     items.push_back({"&Unhide All", [] {
                          UnhideAllHidden();
@@ -56,6 +61,13 @@ void UpdateTrayIcon() {
         return;
     }
     tray->show(ProgramIcon(), App().title, &TrayMenuItems);
+}
+
+bool ShowHiddenListPopup() {
+    TrayIcon* tray = trayIcon();
+    if (!tray) return false;
+    tray->popUpAtPointer(HiddenListItems());
+    return true;
 }
 
 bool TrayAvailable() { return trayIcon() && trayIcon()->available(); }

@@ -10,6 +10,10 @@ namespace wendrix {
 
 // The menu's items now.
 std::vector<TrayMenuItem> TrayMenuItems();
+// The hidden windows alone, for the popup of the show-hidden-list key.
+std::vector<TrayMenuItem> HiddenListItems();
+// That popup at the pointer; false where the renderer has none.
+bool ShowHiddenListPopup();
 
 // Shows or hides the icon as Options ▸ Show Tray Icon says.
 void UpdateTrayIcon();
