@@ -19,6 +19,8 @@
 #include "platform/win32/win32_app_info.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_hotkeys.h"
+#include "platform/win32/win32_tray.h"
+#include "platform/forms/tray_icon.h"
 #include "platform/win32/win32_toolkit.h"
 #include "platform/winsys/window_system.h"
 #include "ui/shortcuts/shortcuts_run.h"
@@ -107,6 +109,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     wendrix::setProfileApi(wendrix::nativeProfileApi());
     auto keys = std::make_shared<wendrix::Win32Hotkeys>();
     wendrix::setGlobalKeys(keys);
+    wendrix::setTrayIcon(wendrix::makeWin32TrayIcon());
     wendrix::SetStartedInBackground(command.background);
     wendrix::Main();
     if (wendrix::OwnsKeysOrTray()) {
