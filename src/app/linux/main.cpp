@@ -20,6 +20,7 @@
 #include "platform/forms/toolkit.h"
 #include "platform/os/app_info.h"
 #include "platform/os/global_keys.h"
+#include "platform/posix/portal_shortcuts.h"
 #include "platform/posix/single_instance.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/winsys/window_system.h"
@@ -143,8 +144,21 @@ std::string desktopKey(const std::string& display) {
 #ifdef WENDRIX_HAVE_QT
 // The platform's global keys, read as the event loop runs (X11: a key grab of our own).
 void startGlobalKeys(const std::string& display) {
+    const std::string backend = wendrix::windowSystem().name();
+    if (backend == "kwin" || backend == "gnome") {
+        // The desktop portal's global shortcuts, where the desktop offers them.
+        try {
+            auto keys = std::make_shared<wendrix::PortalShortcuts>();
+            auto* notifier = new QSocketNotifier(keys->fd(), QSocketNotifier::Read);
+            QObject::connect(notifier, &QSocketNotifier::activated, [keys] { keys->dispatch(); });
+            wendrix::setGlobalKeys(keys);
+        } catch (const std::exception&) {
+            // None: the keys set are said to do nothing, with the commands to bind instead.
+        }
+        return;
+    }
 #ifdef WENDRIX_HAVE_X11
-    if (std::string(wendrix::windowSystem().name()) != "x11") return;
+    if (backend != "x11") return;
     try {
         auto keys = std::make_shared<wendrix::X11Hotkeys>(display.c_str());
         auto* notifier = new QSocketNotifier(keys->fd(), QSocketNotifier::Read);

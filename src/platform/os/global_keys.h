@@ -33,8 +33,13 @@ public:
     // the key, the platform does not know it).
     virtual std::string grab(int id, const KeyChord& chord) = 0;
     virtual void releaseAll() = 0;
+    // After a run of grabs: a platform that registers all keys in one request sends it now.
+    virtual void commit() {}
     // Called with the id of a registered key when it is pressed.
     std::function<void(int id)> pressed;
+    // Where the platform answers later (a desktop that asks the user first): why the keys
+    // were not registered.
+    std::function<void(const std::string& why)> refused;
 };
 
 // The platform's keys; null where the program has none (the tests, a desktop without).

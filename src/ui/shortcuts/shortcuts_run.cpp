@@ -49,6 +49,10 @@ void ApplyShortcuts() {
         if (!why.empty()) refused += "\r\n" + KeyChordText(chord) + ": " + why;
         else ++registeredKeys;
     }
+    keys->refused = [](const std::string& why) {
+        MsgBox("The keyboard shortcuts could not be registered: " + why + ".", MB_ICONWARNING | MB_OK, App().title);
+    };
+    keys->commit();
     if (!refused.empty())
         MsgBox("These keyboard shortcuts could not be registered and do nothing:" + refused, MB_ICONWARNING | MB_OK,
                App().title);
