@@ -96,7 +96,8 @@ TEST_F(QuickCommandsX11Test, HideActiveHidesTheFocusedXtermAndUnhideLastGoesBack
 // The program in the background with its keys: no window, a key pressed with xdotool acts on
 // the window in use, and a second start shows the main window and ends.
 TEST_F(QuickCommandsX11Test, GlobalKeysWorkInTheBackgroundAndASecondStartShowsTheWindow) {
-    std::ofstream(dir_ / "wendrix.INI") << "[Shortcuts]\nHideActive=Ctrl+Alt+H\nUnhideAll=Ctrl+Alt+A\nShowHiddenList=Ctrl+Alt+L\n";
+    std::ofstream(dir_ / "wendrix.INI") << "[Shortcuts]\nHideActive=Ctrl+Alt+H\nUnhideAll=Ctrl+Alt+A\nShowHiddenList=Ctrl+Alt+L\n"
+                                        "[AutoHide]\nProgram1=AutoHide Probe\n";
     const fs::path runtime = dir_ / "run";
     fs::create_directory(runtime);
     const std::vector<std::string> env{"DISPLAY=" + std::string(testDisplay()), "XDG_RUNTIME_DIR=" + runtime.string()};
@@ -124,7 +125,15 @@ TEST_F(QuickCommandsX11Test, GlobalKeysWorkInTheBackgroundAndASecondStartShowsTh
     testsupport::shellOutput(xdotool + "ctrl+alt+a");
     EXPECT_TRUE(eventually([&] { return observer_->managed(term); })) << background.output();
 
+    // The AutoHide pass at log-in runs while the copy in the background owns the keys.
+    const HWND autoHidden = terminal("AutoHide Probe");
     int status = -1;
+    testsupport::ChildProcess pass({(dir_ / "wendrix").string(), "/autohide"}, {env, true});
+    ASSERT_TRUE(pass.waitExit(10s, &status));
+    EXPECT_EQ(status, 0) << pass.output();
+    EXPECT_TRUE(eventually([&] { return !observer_->managed(autoHidden); })) << pass.output();
+    EXPECT_EQ(desk_->FindWindowA(nullptr, "Ketravo Wendrix"), 0u);
+
     testsupport::ChildProcess second({(dir_ / "wendrix").string()}, {env, true});
     ASSERT_TRUE(second.waitExit(10s, &status));
     EXPECT_EQ(status, 0) << second.output();

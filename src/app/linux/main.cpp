@@ -20,6 +20,7 @@
 #include "platform/forms/toolkit.h"
 #include "platform/os/app_info.h"
 #include "platform/os/global_keys.h"
+#include "platform/os/text.h"
 #include "platform/posix/portal_shortcuts.h"
 #include "platform/posix/single_instance.h"
 #include "platform/sim/sim_desktop.h"
@@ -218,9 +219,11 @@ int main(int argc, char** argv) {
         return status;
     }
     if (command.demo) wendrix::App().title = "Ketravo Wendrix - Demo (a pretend desktop)";
-    // A copy that owns the keys and the tray runs already: it shows its window instead.
+    // A copy that owns the keys and the tray runs already: it shows its window instead (the
+    // AutoHide pass runs all the same).
     static wendrix::InstanceLock instance(desktopKey(display));
-    if (!command.demo && instance.askOwnerToShow()) {
+    const bool autoHide = wendrix::text::equalsIgnoreCase(wendrix::text::trim(command.rest), "/autohide");
+    if (!command.demo && !autoHide && instance.askOwnerToShow()) {
         std::fflush(nullptr);
         std::_Exit(wendrix::kExitDone);
     }

@@ -15,6 +15,7 @@
 #include "core/command_line.h"
 #include "platform/forms/toolkit.h"
 #include "platform/os/app_info.h"
+#include "platform/os/text.h"
 #include "platform/profile/profile_api.h"
 #include "platform/win32/win32_app_info.h"
 #include "platform/win32/win32_desktop.h"
@@ -102,8 +103,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         wendrix::setProfileApi(wendrix::nativeProfileApi());
         return wendrix::RunTaskCommand(command, console);
     }
-    // A copy that owns the keys and the tray runs already: it shows its window instead.
-    if (wendrix::Win32Hotkeys::askOwnerToShow()) return wendrix::kExitDone;
+    // A copy that owns the keys and the tray runs already: it shows its window instead (the
+    // AutoHide pass runs all the same).
+    const bool autoHide = wendrix::text::equalsIgnoreCase(wendrix::text::trim(wendrix::App().commandLine), "/AUTOHIDE");
+    if (!autoHide && wendrix::Win32Hotkeys::askOwnerToShow()) return wendrix::kExitDone;
     wendrix::setWindowSystem(wendrix::makeWin32Desktop());
     wendrix::setToolkit(wendrix::makeWin32Toolkit());
     wendrix::setProfileApi(wendrix::nativeProfileApi());
