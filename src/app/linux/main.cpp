@@ -151,7 +151,10 @@ void startGlobalKeys(const std::string& display) {
         try {
             auto keys = std::make_shared<wendrix::PortalShortcuts>();
             auto* notifier = new QSocketNotifier(keys->fd(), QSocketNotifier::Read);
-            QObject::connect(notifier, &QSocketNotifier::activated, [keys] { keys->dispatch(); });
+            // A connection that is gone would stay readable for ever: no more reading then.
+            QObject::connect(notifier, &QSocketNotifier::activated, [keys, notifier] {
+                if (!keys->dispatch()) notifier->setEnabled(false);
+            });
             wendrix::setGlobalKeys(keys);
         } catch (const std::exception&) {
             // None: the keys set are said to do nothing, with the commands to bind instead.
@@ -163,7 +166,9 @@ void startGlobalKeys(const std::string& display) {
     try {
         auto keys = std::make_shared<wendrix::X11Hotkeys>(display.c_str());
         auto* notifier = new QSocketNotifier(keys->fd(), QSocketNotifier::Read);
-        QObject::connect(notifier, &QSocketNotifier::activated, [keys] { keys->dispatch(); });
+        QObject::connect(notifier, &QSocketNotifier::activated, [keys, notifier] {
+            if (!keys->dispatch()) notifier->setEnabled(false);
+        });
         wendrix::setGlobalKeys(keys);
     } catch (const std::exception&) {
         // No keys then: the settings' keys are said to be refused when they are applied.

@@ -128,12 +128,14 @@ void PortalShortcuts::commit() {
     dispatch();
 }
 
-void PortalShortcuts::dispatch() {
+bool PortalShortcuts::dispatch() {
     // The calls above may have read signals already: handled here, not only when the
     // connection is readable again.
-    while (sd_bus_process(bus_, nullptr) > 0) {
+    int r = 0;
+    while ((r = sd_bus_process(bus_, nullptr)) > 0) {
     }
     sd_bus_flush(bus_);
+    return r >= 0;
 }
 
 void PortalShortcuts::requestSession() {

@@ -32,8 +32,8 @@ public:
     void commit() override;
 
     int fd() const;
-    // Handles what has come.
-    void dispatch();
+    // Handles what has come. False once the bus is gone: nothing more comes.
+    bool dispatch();
 
     // The trigger in the portal's form ("CTRL+ALT+h").
     static std::string triggerText(const KeyChord& chord);

@@ -43,6 +43,7 @@ public:
     void show(const std::optional<Picture>&, const std::string& toolTip,
               std::function<std::vector<TrayMenuItem>()> menu) override {
         build_ = std::move(menu);
+        toolTip_ = toolTip;
         NOTIFYICONDATAW data = iconData();
         data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
         data.uCallbackMessage = kCallback;
@@ -104,6 +105,13 @@ private:
 
     static ::LRESULT CALLBACK proc(::HWND hwnd, ::UINT msg, ::WPARAM wParam, ::LPARAM lParam) {
         auto* self = reinterpret_cast<Win32TrayIcon*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        // Explorer started again (after a crash): the icons are to be added anew.
+        static const ::UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+        if (self && msg == taskbarCreated && taskbarCreated != 0 && self->shown_) {
+            self->shown_ = false;
+            self->show(std::nullopt, self->toolTip_, self->build_);
+            return 0;
+        }
         if (self && msg == kCallback) {
             const ::UINT mouse = LOWORD(lParam);
             if ((mouse == WM_RBUTTONUP || mouse == WM_LBUTTONUP) && self->build_) self->track(self->build_());
@@ -114,6 +122,7 @@ private:
 
     ::HWND window_ = nullptr;
     bool shown_ = false;
+    std::string toolTip_;
     std::function<std::vector<TrayMenuItem>()> build_;
 };
 

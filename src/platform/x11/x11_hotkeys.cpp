@@ -117,7 +117,7 @@ void X11Hotkeys::releaseAll() {
     xcb_flush(c_);
 }
 
-void X11Hotkeys::dispatch() {
+bool X11Hotkeys::dispatch() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
         const uint8_t type = event->response_type & 0x7F;
         const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
@@ -136,6 +136,7 @@ void X11Hotkeys::dispatch() {
         // The action may change the keys (the dialog's OK): called with no event held.
         if (fire != 0 && pressed) pressed(fire);
     }
+    return xcb_connection_has_error(c_) == 0;
 }
 
 }  // namespace wendrix

@@ -29,8 +29,8 @@ public:
     // The connection's file descriptor: readable when an event may have come.
     int fd() const;
     // Reads the events that have come and calls `pressed` for each registered key pressed
-    // (when it is released).
-    void dispatch();
+    // (when it is released). False once the connection is lost: nothing more comes.
+    bool dispatch();
 
 private:
     struct Grab {
