@@ -36,6 +36,7 @@ public:
     ~Win32TrayIcon() override {
         hide();
         if (window_) DestroyWindow(window_);
+        if (icon_) DestroyIcon(icon_);
     }
 
     bool available() override { return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr; }
@@ -47,10 +48,8 @@ public:
         NOTIFYICONDATAW data = iconData();
         data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
         data.uCallbackMessage = kCallback;
-        const int size = GetSystemMetrics(SM_CXSMICON);
-        data.hIcon = static_cast<::HICON>(
-            LoadImageW(win32::moduleInstance(), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
-        if (!data.hIcon) data.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+        if (!icon_) icon_ = programIcon();
+        data.hIcon = icon_;
         const std::wstring tip = win32::wide(toolTip);
         wcsncpy(data.szTip, tip.c_str(), sizeof data.szTip / sizeof data.szTip[0] - 1);
         shown_ = Shell_NotifyIconW(shown_ ? NIM_MODIFY : NIM_ADD, &data) != 0 || shown_;
@@ -67,6 +66,24 @@ public:
     void popUpAtPointer(const std::vector<TrayMenuItem>& items) override { track(items); }
 
 private:
+    // The icon at the size the notification area shows at its monitor's DPI (LoadIconMetric,
+    // where the common controls have it), else at the system's small-icon size.
+    static ::HICON programIcon() {
+        using LoadIconMetricFn = ::HRESULT(WINAPI*)(::HINSTANCE, PCWSTR, int, ::HICON*);
+        ::HICON icon = nullptr;
+        if (::HMODULE controls = GetModuleHandleW(L"comctl32.dll")) {
+            if (auto load = reinterpret_cast<LoadIconMetricFn>(
+                    reinterpret_cast<void*>(GetProcAddress(controls, "LoadIconMetric"))))
+                if (load(win32::moduleInstance(), MAKEINTRESOURCEW(1), 0 /* LIM_SMALL */, &icon) != S_OK) icon = nullptr;
+        }
+        if (!icon) {
+            const int size = GetSystemMetrics(SM_CXSMICON);
+            icon = static_cast<::HICON>(
+                LoadImageW(win32::moduleInstance(), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+        }
+        return icon ? icon : LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    }
+
     NOTIFYICONDATAW iconData() const {
         NOTIFYICONDATAW data{};
         data.cbSize = sizeof data;
@@ -122,6 +139,7 @@ private:
 
     ::HWND window_ = nullptr;
     bool shown_ = false;
+    ::HICON icon_ = nullptr;
     std::string toolTip_;
     std::function<std::vector<TrayMenuItem>()> build_;
 };
