@@ -143,8 +143,15 @@ TEST(QuickCommandLine, OptionsAndSwitches) {
         {{"/HIDEACTIVE", "Title"}, CommandKind::UsageError},
     };
     for (const auto& c : windowsSwitches) EXPECT_EQ(ParseWindowsCommandLine(c.args).kind, c.kind) << c.args.back();
-    for (const char* option : {"--hide-active", "--unhide-last"}) EXPECT_NE(UsageText().find(option), std::string::npos);
-    for (const char* option : {"/HIDEACTIVE", "/UNHIDELAST"}) EXPECT_NE(WindowsUsageText().find(option), std::string::npos);
+    EXPECT_TRUE(ParseCommandLine({"--background"}).background);
+    EXPECT_EQ(ParseCommandLine({"--background"}).kind, CommandKind::Window);
+    EXPECT_EQ(ParseCommandLine({"--background", "--list"}).kind, CommandKind::UsageError);
+    EXPECT_TRUE(ParseWindowsCommandLine({"/Background"}).background);
+    EXPECT_EQ(ParseWindowsCommandLine({"/BACKGROUND"}).kind, CommandKind::Window);
+    for (const char* option : {"--hide-active", "--unhide-last", "--background"})
+        EXPECT_NE(UsageText().find(option), std::string::npos);
+    for (const char* option : {"/HIDEACTIVE", "/UNHIDELAST", "/BACKGROUND"})
+        EXPECT_NE(WindowsUsageText().find(option), std::string::npos);
 }
 
 }  // namespace
