@@ -40,6 +40,17 @@ bool isOwnWindow(HWND hwnd, const std::string& title) {
            text::equalsIgnoreCase(programStem(program), App().exeName);
 }
 
+// A hidden window the program did not hide, that could have been a task: what the
+// taskbar would show a button for (no tool window, none disabled, none owned unless it asks
+// for a button). Windows keeps many hidden titled windows that never are tasks ("Default
+// IME" of every thread that has a window); showing them all would litter the desktop.
+bool couldBeTask(HWND hwnd) {
+    if (!windowSystem().CanBeTask(hwnd)) return false;
+    const LONG style = GetWindowLongA(hwnd, GWL_STYLE), exStyle = GetWindowLongA(hwnd, GWL_EXSTYLE);
+    if ((exStyle & WS_EX_TOOLWINDOW) || (style & WS_DISABLED)) return false;
+    return GetWindowLongA(hwnd, GWL_HWNDPARENT) == 0 || (exStyle & WS_EX_APPWINDOW);
+}
+
 QuickOutcome nothing(std::string message) {
     QuickOutcome o;
     o.message = std::move(message);
@@ -117,7 +128,7 @@ std::vector<HiddenWindow> HiddenWindows() {
         const std::string title = titleOf(hwnd);
         if (title.empty()) continue;
         const std::uint64_t mark = windowSystem().HiddenMark(hwnd);
-        if (mark == 0 && !windowSystem().CanBeTask(hwnd)) continue;
+        if (mark == 0 && !couldBeTask(hwnd)) continue;
         if (text::equalsIgnoreCase(text::trim(title), text::trim(App().title))) continue;
         found.push_back({{hwnd, title}, mark});
     }

@@ -10,6 +10,7 @@
 
 #include "core/app.h"
 #include "platform/os/global_keys.h"
+#include "platform/winsys/win_constants.h"
 #include "settings/ini.h"
 #include "support/desktop_fixture.h"
 #include "ui/main/frm_main.h"
@@ -263,6 +264,27 @@ TEST_F(ShortcutsTest, TheHiddenListKeyPopsUpTheHiddenWindowsOrElseTheHiddenView)
     mainWindow()->mnuViewVisibleTasks.userClick();
     keys->pressed(static_cast<int>(ShortcutAction::ShowHiddenList));
     EXPECT_TRUE(mainWindow()->mnuViewHiddenTasks.checked());
+}
+
+TEST_F(ShortcutsTest, UnhideAllAndTheTrayLeaveAloneHiddenWindowsThatNeverAreTasks) {
+    auto tray = std::make_shared<RecordedTray>();
+    setTrayIcon(tray);
+    const HWND ime = desk->addWindow("Default IME", false, "IME");
+    desk->window(ime)->style = WS_POPUP | WS_DISABLED;
+    const HWND tip = desk->addWindow("Tool tip", false);
+    desk->window(tip)->exStyle = WS_EX_TOOLWINDOW;
+    const HWND owner = desk->addWindow("Editor");
+    const HWND dialog = desk->addWindow("Find", false);
+    desk->window(dialog)->owner = owner;
+    const HWND mail = desk->addWindow("Mail", false);
+    writeIni("[Options]\r\nShowTrayIcon=1\r\n[Shortcuts]\r\nUnhideAll=Ctrl+Alt+A\r\n");
+    start();
+    ASSERT_TRUE(tray->visible);
+    EXPECT_EQ(tray->captions().front(), "Mail");
+    EXPECT_EQ(tray->captions().at(1), "-");
+    keys->pressed(static_cast<int>(ShortcutAction::UnhideAll));
+    EXPECT_TRUE(desk->IsWindowVisible(mail));
+    for (HWND left : {ime, tip, dialog}) EXPECT_FALSE(desk->IsWindowVisible(left));
 }
 
 }  // namespace
