@@ -4,20 +4,36 @@
 
 #include "core/errors.h"
 #include "platform/os/app_info.h"
+#include "platform/os/notices.h"
 #include "platform/os/text.h"
 #include "platform/forms/toolkit.h"
+#include "platform/winsys/win_constants.h"
 #include "platform/winsys/window_system.h"
 #include "settings/settings_location.h"
 #include "ui/autohide/autohide_run.h"
 #include "ui/main/frm_main.h"
 #include "ui/shortcuts/shortcuts_run.h"
 #include "ui/tray/tray_menu.h"
+#include "ui/task_lists/task_lists.h"
 
 namespace wendrix {
 
 namespace {
 std::unique_ptr<FrmMain> theMainWindow;
 }  // namespace
+
+void AppExitUnattended(int exitStatus) {
+    setUnattendedEnd(true);
+    RequestExit();  // an end nobody waits on ends a program in the background too
+    AppExit(exitStatus);
+}
+
+void AppTell(const std::string& message, UINT style) {
+    if (!hasToolkit())
+        reportUnattended(message);
+    else
+        MsgBox(message, style, App().title);
+}
 
 void releaseMainWindow() {
     if (theMainWindow) theMainWindow->onUnload = nullptr;
@@ -30,6 +46,11 @@ FrmMain* mainWindow() {
 
 Form* mainForm() { return mainWindow(); }
 
+void ShowTasksAgain(short mode) {
+    TaskListGenerate(mode);
+    if (FrmMain* main = mainWindow()) main->activate();
+}
+
 std::string IniFilePath(const std::string& appPath, const std::string& exeName) {
     std::string dir = appPath;
     if (dir.empty() || dir.back() != kPathSeparator) dir += kPathSeparator;
@@ -41,6 +62,8 @@ void Main() {
     setUnhandledErrorHandler([](const Form& form, const RuntimeError& e) {
         ErrReport(form.name(), "Event", e.number(), e.description());
     });
+    // Why a settings file is left alone is told once, in a box while someone is there.
+    setNoticeHandler([](const std::string& message) { AppTell(message, MB_ICONWARNING | MB_OK); });
     try {
         gIniFile = SettingsFileLocation(IniFilePath(App().path, App().exeName));
         std::string command = App().commandLine;
@@ -53,9 +76,10 @@ void Main() {
             if (!StartedInBackground()) theMainWindow->show(false);
             return;
         }
-        AutoHideRun();
+        // A title not found or left alone ends the pass with status 1, as a task command.
+        const bool handled = AutoHidePass();
         RequestExit();
-        AppExit();
+        AppExit(handled ? 0 : 1);
     } catch (const RuntimeError& e) {
         ErrReport("HIDETASK", "Main", e.number(), e.description());
         RequestExit();
@@ -90,9 +114,8 @@ void AppExit(int exitStatus) {
 void RunUntilExit() {
     toolkit().runEventLoop();
     // The loop ended without AppExit: the desktop session is ending (the session manager's
-    // end leaves the loop). The program ends the one way it always does.
-    RequestExit();
-    AppExit();
+    // end leaves the loop). The program ends the one way it always does, waiting for nobody.
+    AppExitUnattended();
 }
 
 void ShowMainWindow() {

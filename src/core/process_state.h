@@ -15,6 +15,8 @@
 //                             entry lives exactly as long as its control or form, so the
 //                             reset leaves it alone (a fixture's controls outlive SetUp)
 //  fault table                platform/errors/faults.h  faults::arm/clear      empty
+//  notices told, their handler platform/os/notices.h  resetNotices()          none, stderr
+//  and an unattended end      (setUnattendedEnd, set by AppExitUnattended)     false
 //  unhandled-error handler    platform/forms/forms.h  setUnhandledErrorHandler  none (Main sets it)
 //  settings path              settings/ini_file.h  gIniFile                    "" (Main sets it)
 //  option cache               settings/settings.h  OptionCacheReset()          empty

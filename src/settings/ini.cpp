@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 #include "core/errors.h"
 #include "platform/errors/runtime_error.h"
@@ -76,24 +77,6 @@ long long roundedNumber(std::string_view text, long long low, long long high) {
     return value;
 }
 
-// A field of the window-position value. Twips of today's screens pass 32767, so the fields
-// take the 32-bit range: a position that was saved can always be read back.
-int positionNumber(std::string_view text) {
-    return static_cast<int>(roundedNumber(text, std::numeric_limits<LONG>::min(),
-                                          std::numeric_limits<LONG>::max()));
-}
-
-int positionNumberOrZero(std::string_view text, bool* isNumber = nullptr) {
-    if (isNumber) *isNumber = false;
-    try {
-        const int n = positionNumber(text);
-        if (isNumber) *isNumber = true;
-        return n;
-    } catch (const RuntimeError&) {
-        return 0;
-    }
-}
-
 // A size too small for the form to lay itself out in: one the form must never be given back.
 bool belowLayoutMinimum(const Form& form, int width, int height) {
     return width < form.minLayoutWidth || height < form.minLayoutHeight;
@@ -103,6 +86,47 @@ void centre(Form& form) {
     const ScreenInfo screen = Screen();
     form.move((screen.widthTwips - form.width()) / 2, (screen.heightTwips - form.height()) / 2,
               form.width(), form.height());
+}
+
+// No screen is wider or taller than this many pixels: a field beyond it is no position.
+constexpr long long kLargestPixels = 32767;
+
+// A field of a stored position: a number no screen is too small for, else nothing.
+std::optional<int> plausibleField(std::string_view text, int twipsPerPixel) {
+    try {
+        const long long limit = kLargestPixels * std::max(1, twipsPerPixel);
+        const long long n = roundedNumber(text, -limit, limit);
+        return static_cast<int>(n);
+    } catch (const RuntimeError&) {
+        return std::nullopt;
+    }
+}
+
+long long overlap(long long a, long long aLength, long long b, long long bLength) {
+    return std::max(0LL, std::min(a + aLength, b + bLength) - std::max(a, b));
+}
+
+// A window is where it can be used when at least half of it lies on the screens present; else
+// it goes onto the screen nearest to it, at its size where that fits, as Windows brings back a
+// window saved on a monitor that has gone.
+void ontoAScreen(int& left, int& top, int& width, int& height) {
+    const std::vector<ScreenArea> screens = Screen().all();
+    long long visible = 0;
+    for (const ScreenArea& s : screens)
+        visible += overlap(left, width, s.left, s.width) * overlap(top, height, s.top, s.height);
+    if (visible * 2 >= static_cast<long long>(width) * height) return;
+    const auto distance = [&](const ScreenArea& s) {
+        const long long dx = std::max({0LL, static_cast<long long>(s.left) - (left + width), static_cast<long long>(left) - (s.left + s.width)});
+        const long long dy = std::max({0LL, static_cast<long long>(s.top) - (top + height), static_cast<long long>(top) - (s.top + s.height)});
+        return dx * dx + dy * dy;
+    };
+    const ScreenArea nearest = *std::min_element(screens.begin(), screens.end(), [&](const ScreenArea& a, const ScreenArea& b) {
+        return distance(a) < distance(b);
+    });
+    width = std::min(width, nearest.width);
+    height = std::min(height, nearest.height);
+    left = std::clamp(left, nearest.left, nearest.left + nearest.width - width);
+    top = std::clamp(top, nearest.top, nearest.top + nearest.height - height);
 }
 
 // The lines of a text file as Line Input reads them: ended by CR, LF or CR LF.
@@ -328,8 +352,7 @@ Flag IniFormPositionSave(Form& form, const std::string& file, const std::string&
 Flag IniFormPositionLoad(Form& form, const std::string& file, const std::string& section,
                          const std::string& key) {
     std::string value;
-    size_t afterTop = 0;  // where the Width field starts
-    int left = 0, top = 0;
+    size_t sep2 = 0;
     try {
         value = IniPrivateReadStr(file, section, key, "");
         if (value.empty() || value.find('-') != std::string::npos) {
@@ -337,35 +360,46 @@ Flag IniFormPositionLoad(Form& form, const std::string& file, const std::string&
             return kFalse;
         }
         const size_t sep1 = value.find(", ");
-        if (sep1 == std::string::npos) raise(err::kInvalidProcedureCall, "Invalid procedure call or argument");
-        left = positionNumber(std::string_view(value).substr(0, sep1));
-        const size_t sep2 = value.find(", ", sep1 + 2);
-        if (sep2 == std::string::npos) raise(err::kInvalidProcedureCall, "Invalid procedure call or argument");
-        top = positionNumber(std::string_view(value).substr(sep1 + 2, sep2 - sep1 - 2));
-        afterTop = sep2 + 2;
+        if (sep1 != std::string::npos) sep2 = value.find(", ", sep1 + 2);
+        if (sep1 == std::string::npos || sep2 == std::string::npos)
+            raise(err::kInvalidProcedureCall, "Invalid procedure call or argument");
     } catch (const RuntimeError& e) {
         ErrReport(kModule, "IniFormPositionLoad", e.number(), e.description());
         return kFalse;
     }
 
-    // From here an error skips only its own step.
+    // A field that is no number, or one beyond any screen, makes the value no position: the
+    // form opens centred at its size, as for a negative one.
+    const ScreenInfo screen = Screen();
+    const std::string_view v(value);
+    const size_t sep1 = value.find(", ");
+    const auto left = plausibleField(v.substr(0, sep1), screen.twipsPerPixelX);
+    const auto top = plausibleField(v.substr(sep1 + 2, sep2 - sep1 - 2), screen.twipsPerPixelY);
     int width = form.width();
     int height = form.height();
+    bool sized = true;
     if (form.borderStyle() == Form::Border::Sizable) {
-        const size_t sep3 = value.find(", ", afterTop);
-        const std::string_view v(value);
-        bool widthNumber = false, heightNumber = false;
-        width = sep3 == std::string::npos ? 0 : positionNumberOrZero(v.substr(afterTop, sep3 - afterTop), &widthNumber);
-        height = sep3 == std::string::npos ? 0 : positionNumberOrZero(v.substr(sep3 + 2), &heightNumber);
-        // A stored size too small for the layout is as bad as a negative position: the form
-        // opens centred at the size it has.
-        if ((widthNumber && width < form.minLayoutWidth) || (heightNumber && height < form.minLayoutHeight)) {
-            centre(form);
-            return kFalse;
+        const size_t sep3 = value.find(", ", sep2 + 2);
+        // A Width or Height that is missing counts as 0.
+        const auto w = sep3 == std::string::npos ? std::optional<int>(0) : plausibleField(v.substr(sep2 + 2, sep3 - sep2 - 2), screen.twipsPerPixelX);
+        const auto h = sep3 == std::string::npos ? std::optional<int>(0) : plausibleField(v.substr(sep3 + 2), screen.twipsPerPixelY);
+        sized = w && h;
+        if (sized) {
+            width = *w;
+            height = *h;
         }
     }
+    // A size too small for the layout is as bad as a negative position: centred at the size
+    // the form has.
+    if (!left || !top || !sized || width < form.minLayoutWidth || height < form.minLayoutHeight ||
+        width <= 0 || height <= 0) {
+        centre(form);
+        return kFalse;
+    }
+    int x = *left, y = *top;
+    ontoAScreen(x, y, width, height);
     try {
-        form.move(left, top, width, height);
+        form.move(x, y, width, height);
     } catch (const RuntimeError&) {
     }
     return kTrue;

@@ -31,11 +31,14 @@ std::string SettingsFileLocation(const std::string& besideExe, bool installed) {
 
     const std::string folder = userConfigFolder();
     if (folder.empty()) return besideExe;
+    const fs::path own = fs::path(folder) / beside.filename();
+    // Root with a user's home: the user's file is read and left alone, and nothing is made
+    // among the user's files that the user could not replace.
+    if (rootInAnotherUsersFolder(folder)) return own.string();
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec)) return besideExe;
 
-    const fs::path own = fs::path(folder) / beside.filename();
     if (!installed && !fs::exists(own, ec) && fs::is_regular_file(beside, ec)) {
         // The settings shipped beside a program of its own folder are where this user
         // starts from. (Beside an installed program, a file is nobody's to copy.)

@@ -11,7 +11,8 @@ namespace wendrix {
 // nothing is made beside it. For a program in a folder of its own: the one beside it when
 // the user can write it (or, while it does not exist, make files in its folder); otherwise
 // the user's, which then starts as a copy of the one beside the program, if there is one.
-// The user's folder is created as needed.
+// The user's folder is created as needed, never in a folder of another user's (root started
+// with a user's home reads that user's file and makes nothing there).
 std::string SettingsFileLocation(const std::string& besideExe);
 // The same, with whether the program counts as installed given (for tests).
 std::string SettingsFileLocation(const std::string& besideExe, bool installed);

@@ -5,11 +5,13 @@
 
 namespace wendrix {
 
-void FloatOnDesktop(Form& form, Flag floatFlag) {
+bool FloatOnDesktop(Form& form, Flag floatFlag) {
+    bool done = false;
     WENDRIX_TRAP("float", "FloatOnDesktop", {
-        SetWindowPos(form.hWnd(), floatFlag ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                     SWP_NOSIZE | SWP_NOMOVE);
+        done = SetWindowPos(form.hWnd(), floatFlag ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                            SWP_NOSIZE | SWP_NOMOVE) != 0;
     })
+    return done;
 }
 
 void FloatOnParent(Form& owner, Form& floating, Flag floatFlag) {

@@ -20,4 +20,13 @@ LONG HideWindow(const std::string& title, Flag hide, TaskView* view = nullptr);
 // done, and (unless quiet is exactly -1) the rebuild of the main window's list.
 void TaskHideUnhide(const std::string& title, Flag hide, Flag quiet, TaskView* view = nullptr);
 
+// What a hide or an unhide came to. LeftAlone: nothing was hidden (no window has the title,
+// it is already hidden, the user kept the Program Manager, the window refused) or, for an
+// unhide, the window is already visible or refused. An unhide of a title that no window
+// has is not told apart from one done: the caller that needs to knows it beforehand.
+enum class TaskOutcome { Done, LeftAlone };
+
+// TaskHideUnhide with its outcome; `rebuild` is TaskHideUnhide's quiet other than -1.
+TaskOutcome HideOrUnhideTask(const std::string& title, bool hide, bool rebuild, TaskView* view = nullptr);
+
 }  // namespace wendrix

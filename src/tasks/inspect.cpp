@@ -1,14 +1,18 @@
 #include "tasks/inspect.h"
 
+#include <optional>
+#include <string>
+
 #include "core/errors.h"
 #include "platform/forms/toolkit.h"
+#include "platform/winsys/window_system.h"
 #include "platform/winsys/winapi.h"
+#include "tasks/task_view.h"
 
 namespace wendrix {
 
 void TaskBringToTop(const std::string& title) {
-    const HWND hwnd = FindWindowA(nullptr, title.c_str());
-    BringWindowToTop(hwnd);
+    BringWindowToTop(TaskView::chooseOnce(title, true));
 }
 
 void TaskProperties(const std::string& title) {
@@ -18,14 +22,19 @@ void TaskProperties(const std::string& title) {
         // the window's instance handle against our own process's modules would name our
         // own executable, or nothing, for another program's window.)
         std::string path;
+        std::optional<std::string> machine;
         if (hwnd != 0) {
             DWORD processId = 0;
             GetWindowThreadProcessId(hwnd, &processId);
             path = ProcessImagePath(processId);
+            // A window shown here by a program of another computer (ssh -X): no process of
+            // this one stands behind it.
+            if (processId == 0 && hasWindowSystem()) machine = windowSystem().WindowMachine(hwnd);
         }
-        const std::string text =
+        std::string text =
             path.empty() ? "The path and file name for the selected task are unknown."
                          : "The path and file name for the selected task is\r\n" + path;
+        if (path.empty() && machine) text += "\r\nIts program runs on the computer \"" + *machine + "\".";
         MsgBox(text, MB_ICONINFORMATION | MB_OK, "Task Properties");
     })
 }

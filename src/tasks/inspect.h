@@ -5,7 +5,8 @@
 
 namespace wendrix {
 
-// Raises the task's window to the top of the Z order; a missing window does nothing.
+// Raises the window that a hide of the title would take (tasks/task_view.h) to the top of
+// the Z order; a missing or hidden window does nothing.
 void TaskBringToTop(const std::string& title);
 
 // Tells the user the program file behind the task's window, in the "Task Properties" box.

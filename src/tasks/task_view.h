@@ -3,12 +3,16 @@
 // A task is named by its title alone, and two windows may share one. Hiding looks the title
 // up among the visible top-level windows, unhiding among the hidden ones; of those, a window
 // whose title matches in exact letter case comes before one that matches in another case,
-// and within each the one higher in the Z order comes first. Only when no window with the
-// title is in the wanted state does the command act on the first window that has the title
-// (FindWindowA's answer), which then reports "already hidden" or "already visible".
+// and within each the one higher in the Z order comes first. When no window has the title
+// itself, a window whose title as listed (its control characters as spaces) is the title,
+// in any letter case, is taken: a title copied from `--list` finds its window. Only when no
+// window with the title is in the wanted state does the command act on the first window
+// that has the title, which then reports "already hidden" or "already visible".
 //
-// The lookup goes through the window-system calls alone (FindWindowA, GetWindow,
-// GetWindowTextA, IsWindowVisible, ShowWindow), so every backend gets the same choice.
+// The windows are those of the one walk of tasks (tasks/task_walk.h): a hidden window that
+// the hidden view does not offer (an owned one, a tool window, the input method's) is never
+// looked up, so it is never shown. The lookup goes through the window-system calls alone, so
+// every backend gets the same choice.
 #pragma once
 
 #include <string>
@@ -49,13 +53,19 @@ public:
     // (in the wanted state, the title in exact case), else one walk from it.
     static LONG showOnce(const std::string& title, bool hide);
 
+    // Whether a window of the view (either state) has the title as the lookup matches it.
+    bool offers(const std::string& title);
+
+    // The window a hide (visible true) or an unhide would act on now, in one fresh walk,
+    // without acting on it: 0 when no window of that state has the title.
+    static HWND chooseOnce(const std::string& title, bool visible);
+
 private:
     struct Entry {
         HWND hwnd = 0;
         std::string title;
         bool visible = false;
     };
-    void take(HWND first);
     void takeFromTop();
     void readAhead();
     bool tryWanted(const std::string& title, bool hide, LONG& result);

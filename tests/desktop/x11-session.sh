@@ -12,12 +12,15 @@
 #   openbox   tint2 (the default)       fluxbox   its own toolbar
 #   xfwm4     xfce4-panel               icewm     its own taskbar
 #   mutter    tint2                     i3        i3bar
-#   kwin      kwin_x11, tint2
+#   kwin      kwin_x11, tint2           lxde      openbox, lxpanel
+#   metacity  tint2                     jwm       its own tray
+#   fvwm3     tint2                     wmaker    tint2 (Window Maker)
+#   awesome   its own wibar
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=session-common.sh
 source "$here/session-common.sh"
-usage="usage: x11-session.sh [--wm openbox|xfwm4|fluxbox|icewm|i3|mutter|kwin] [--no-panel] [--screen WxHxD] [--] command [args...]"
+usage="usage: x11-session.sh [--wm openbox|xfwm4|fluxbox|icewm|i3|mutter|kwin|lxde|metacity|jwm|fvwm3|wmaker|awesome] [--no-panel] [--screen WxHxD] [--] command [args...]"
 
 wm=openbox
 panel=1
@@ -43,6 +46,12 @@ case "$wm" in
   i3) tools=(i3 i3bar); panel_tool= ;;
   mutter) tools=(mutter); panel_tool=tint2 ;;
   kwin) tools=(kwin_x11); panel_tool=tint2 ;;
+  lxde) tools=(openbox); panel_tool=lxpanel ;;
+  metacity) tools=(metacity); panel_tool=tint2 ;;
+  jwm) tools=(jwm); panel_tool= ;;
+  fvwm3) tools=(fvwm3); panel_tool=tint2 ;;
+  wmaker) tools=(wmaker); panel_tool=tint2 ;;
+  awesome) tools=(awesome); panel_tool= ;;
   *) echo "x11-session: unknown window manager $wm" >&2; echo "$usage" >&2; exit 2 ;;
 esac
 [ -z "$panel_tool" ] || [ $panel = 0 ] || tools+=("$panel_tool")
@@ -71,7 +80,7 @@ cleanup() {
   done
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -KILL "${pids[i]}" 2>/dev/null || true; done
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
-  rm -rf "$work"
+  rm -rf "$work" 2>/dev/null || { sleep 0.5; rm -rf "$work"; } || true  # lxpanel may write as it ends
   exit "$rc"
 }
 session_on_end cleanup
@@ -104,7 +113,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 # so that the services it starts reach that display (what dbus-run-session does, with the
 # bus's own chatter kept in a log).
 case "$wm" in
-  xfwm4 | mutter | kwin)
+  xfwm4 | mutter | kwin | metacity | lxde)
     command -v dbus-daemon >/dev/null || { echo "x11-session: dbus-daemon is missing" >&2; exit 1; }
     exec {busfd}>"$work/bus"
     dbus-daemon --session --nofork --nopidfile --print-address="$busfd" >"$work/dbus.log" 2>&1 &
@@ -159,17 +168,34 @@ case "$wm" in
     start icewm icewm ;;
   i3) start i3 i3 -c "$here/wm/i3.config" ;;
   mutter) start mutter mutter --x11 --replace --sm-disable ;;
+  lxde) start openbox openbox --sm-disable ;;
+  metacity) start metacity metacity --replace ;;
+  jwm)
+    cp "$here/wm/jwmrc" "$HOME/.jwmrc"
+    start jwm jwm ;;
+  fvwm3)
+    mkdir -p "$HOME/.fvwm"
+    cp "$here/wm/fvwm3-config" "$HOME/.fvwm/config"
+    start fvwm3 fvwm3 ;;
+  wmaker) start wmaker wmaker --no-dock --no-clip --no-autolaunch ;;
+  awesome) start awesome awesome ;;
   kwin)
     cp "$here/wm/kwinrc" "$XDG_CONFIG_HOME/kwinrc"
     KWIN_COMPOSE=N start kwin kwin_x11 --replace ;;
 esac
 wait_for 200 wm_up || failed "${wm}"
+# Window Maker starts with one workspace; the matrix puts a window on a second one.
+[ "$wm" = wmaker ] && wmctrl -n 4
 
 if [ $panel = 1 ]; then
   case "$wm" in
-    openbox | mutter | kwin)
+    openbox | mutter | kwin | metacity | fvwm3 | wmaker)
       start tint2 tint2 -c "$here/tint2rc"
       wait_for 150 dock_up || failed tint2 ;;
+    lxde)
+      start lxpanel lxpanel
+      wait_for 200 dock_up || failed lxpanel ;;
+    jwm | awesome) wait_for 100 dock_up || failed "$wm" ;;
     xfwm4)
       start xfce4-panel xfce4-panel --disable-wm-check
       wait_for 200 dock_up || failed xfce4-panel ;;

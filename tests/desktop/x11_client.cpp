@@ -10,6 +10,14 @@
 //     --wm-name TYPE HEX     WM_NAME alone, with these bytes (hex) of this type
 //     --no-delete            no WM_DELETE_WINDOW protocol
 //     --withdrawn            create the windows, never map them
+//     --withdraws-itself     map them, and once managed withdraw them (as a program that
+//                            hides its window in a tray does)
+//     --no-class             no WM_CLASS
+//     --transient            every window after the first a dialog transient for the first
+//     --skip-taskbar         the windows ask to be left out of the taskbar
+//     --grab-server          hold the server grabbed (XGrabServer) from "ready" until it ends
+//     --redirect-root        take the root's SubstructureRedirect and answer no request: a
+//                            window manager that ignores every request of other programs
 //     --churn MS             for MS milliseconds, keep creating and destroying windows
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -34,6 +42,12 @@ struct Options {
     std::string rawType, rawBytes;
     bool deleteProtocol = true;
     bool map = true;
+    bool withdrawItself = false;
+    bool wmClass = true;
+    bool grabServer = false;
+    bool redirectRoot = false;
+    bool transient = false;
+    bool skipTaskbar = false;
     int churnMs = 0;
 };
 
@@ -94,6 +108,18 @@ Options parse(int argc, char** argv) {
             o.deleteProtocol = false;
         } else if (a == "--withdrawn") {
             o.map = false;
+        } else if (a == "--no-class") {
+            o.wmClass = false;
+        } else if (a == "--transient") {
+            o.transient = true;
+        } else if (a == "--skip-taskbar") {
+            o.skipTaskbar = true;
+        } else if (a == "--redirect-root") {
+            o.redirectRoot = true;
+        } else if (a == "--grab-server") {
+            o.grabServer = true;
+        } else if (a == "--withdraws-itself") {
+            o.withdrawItself = true;
         } else if (a == "--churn") {
             o.churnMs = std::atoi(next().c_str());
         } else {
@@ -141,8 +167,10 @@ public:
                           screen_->root_visual, XCB_CW_BACK_PIXEL, values);
         setTitle(w, title);
         static constexpr char kClass[] = "wendrix_x11_client\0WendrixX11Client";
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                            sizeof kClass, kClass);
+        if (o_.wmClass) {
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                                sizeof kClass, kClass);
+        }
         const uint32_t pid = static_cast<uint32_t>(getpid());
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, pid_, XCB_ATOM_CARDINAL, 32, 1, &pid);
         char host[256] = {};
@@ -159,6 +187,16 @@ public:
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS,
                                 XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
         }
+        if (o_.transient && first_ != XCB_NONE) {
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &first_);
+            const xcb_atom_t type[] = {atom("_NET_WM_WINDOW_TYPE_DIALOG")};
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, type);
+        }
+        if (o_.skipTaskbar) {
+            const xcb_atom_t state[] = {atom("_NET_WM_STATE_SKIP_TASKBAR")};
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, state);
+        }
+        if (first_ == XCB_NONE) first_ = w;
         if (o_.map) xcb_map_window(c_, w);
         windows_.insert(w);
         return w;
@@ -182,6 +220,55 @@ public:
     void close(xcb_window_t w) {
         xcb_destroy_window(c_, w);
         windows_.erase(w);
+    }
+
+    // Each window, once its window manager has taken it (or a moment without one), withdrawn
+    // the ICCCM way: unmapped, and the synthetic UnmapNotify to the root.
+    void withdrawOnceManaged() {
+        auto cookie = xcb_intern_atom(c_, 0, 8, "WM_STATE");
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c_, cookie, nullptr);
+        const xcb_atom_t wmState = r ? r->atom : 0;
+        std::free(r);
+        auto hasState = [&](xcb_window_t w) {
+            auto* p = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, wmState, wmState, 0, 2), nullptr);
+            const bool normal = p && p->format == 32 && xcb_get_property_value_length(p) >= 4 &&
+                                *static_cast<const uint32_t*>(xcb_get_property_value(p)) == 1;
+            std::free(p);
+            return normal;
+        };
+        for (xcb_window_t w : windows_) {
+            for (int i = 0; i < 250 && !hasState(w); ++i) usleep(20000);
+            usleep(100000);  // the window manager is done taking it
+            xcb_unmap_window(c_, w);
+            xcb_unmap_notify_event_t event{};
+            event.response_type = XCB_UNMAP_NOTIFY;
+            event.event = screen_->root;
+            event.window = w;
+            xcb_send_event(c_, 0, screen_->root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&event));
+        }
+        sync();
+        for (xcb_window_t w : windows_)
+            for (int i = 0; i < 100 && hasState(w); ++i) usleep(20000);
+    }
+
+    xcb_atom_t atom(const char* name) {
+        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_NONE;
+        std::free(r);
+        return a;
+    }
+
+    void redirectRoot() {
+        const uint32_t mask[] = {XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT};
+        xcb_change_window_attributes(c_, screen_->root, XCB_CW_EVENT_MASK, mask);
+        sync();
+    }
+
+    void grabServer() {
+        xcb_grab_server(c_);
+        sync();
     }
 
     void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
@@ -231,6 +318,7 @@ private:
     xcb_atom_t netWmName_ = 0, utf8_ = 0, protocols_ = 0, delete_ = 0, pid_ = 0, machine_ = 0;
     xcb_atom_t rawType_ = XCB_ATOM_STRING;
     std::set<xcb_window_t> windows_;
+    xcb_window_t first_ = XCB_NONE;
 };
 
 }  // namespace
@@ -251,6 +339,9 @@ int main(int argc, char** argv) {
         ids += id;
     }
     client.sync();
+    if (o.withdrawItself) client.withdrawOnceManaged();
+    if (o.grabServer) client.grabServer();
+    if (o.redirectRoot) client.redirectRoot();
     std::printf("ready%s\n", ids.c_str());
     std::fflush(stdout);
     return client.serve();

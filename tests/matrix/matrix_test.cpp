@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "x11_test_support.h"
@@ -39,6 +40,8 @@ struct Limits {
     bool retiles = false;
     // Has no maximized state (a tiling window manager).
     bool noMaximize = false;
+    // Has no minimized (iconic) state either.
+    bool noMinimize = false;
     // Keeps no _NET_WM_STATE_ABOVE: Always on Top has nothing to set.
     bool noAbove = false;
     // One desktop only, or desktops (workspaces) made by the window manager on demand.
@@ -47,6 +50,8 @@ struct Limits {
     bool taskbarFixed = false;
     // Keeps a window it let go (on another desktop) in _NET_CLIENT_LIST until it next redraws.
     bool clientListLags = false;
+    // Places a window it maps again by its own rule: the size is kept, the place is its own.
+    bool replaces = false;
 };
 
 std::string wmName() {
@@ -60,10 +65,14 @@ Limits limits() {
     if (wm == "i3") {
         l.retiles = true;
         l.noMaximize = true;
+        l.noMinimize = true;
         l.noAbove = true;
         l.workspacesOnDemand = true;
         l.clientListLags = true;
     }
+    if (wm == "fvwm3") l.noAbove = true;
+    if (wm == "jwm" || wm == "awesome") l.taskbarFixed = true;  // its own tray, wibar
+    if (wm == "awesome") l.replaces = true;
     return l;
 }
 
@@ -184,6 +193,8 @@ public:
                                : (wm == "icewm") ? instance == "icewm" && className == "TaskBar"
                                : (wm == "i3")    ? className == "i3bar"
                                : (wm == "xfwm4") ? instance == "xfce4-panel" && isDock(w)
+                               : (wm == "lxde")  ? className == "lxpanel" && isDock(w)
+                               : (wm == "jwm" || wm == "awesome") ? isDock(w)  // their own tray, wibar
                                                  : instance == "tint2";
             if (match) tops.insert(top);
         });
@@ -257,6 +268,14 @@ public:
         }, timeout);
         if (up) {
             std::this_thread::sleep_for(300ms);  // the first layout and paint
+            // Placed for good: a loaded desktop may move or tile the window a moment later,
+            // and a save before the program has learnt it keeps the earlier place.
+            std::vector<int> last = desk.outer(main_);
+            eventually([&] {
+                std::this_thread::sleep_for(300ms);
+                const auto now = desk.outer(main_);
+                return std::exchange(last, now) == now;
+            }, 3s);
             focus();
         }
         return up;
@@ -384,6 +403,10 @@ const char* kDialog = "Matrix Dialog";
 const char* kElsewhere = "Matrix Elsewhere";
 const char* kMaximized = "Matrix Maximized";
 const char* kScripts = "Ärger – 日本語";
+const char* kMinimized = "Matrix Minimized";  // an Xt program, minimized by the user
+const char* kTk = "Matrix Tk";
+const char* kTransient = "Matrix Transient";  // a dialog transient for "Matrix Owner"
+const char* kSkipTaskbar = "Matrix Skip Taskbar";
 
 std::string realPath(const std::string& program) {
     const std::string found = shell("command -v " + program);
@@ -409,6 +432,14 @@ protected:
         start(kElsewhere, {Client::path(), "--title", kElsewhere, "--geometry", "260x120+200+300"}, Client::path());
         start(kMaximized, {"xterm", "-T", kMaximized}, realPath("xterm"));
         start(kScripts, {Client::path(), "--title", kScripts, "--geometry", "240x120+640+420"}, Client::path());
+        start(kMinimized, {"xlogo", "-title", kMinimized, "-geometry", "120x120+420+500"}, realPath("xlogo"));
+        start(kTk, {"sh", "-c", std::string("echo 'wm title . {") + kTk + "}; wm geometry . 200x80+60+520' | exec wish"},
+              realPath("wish"));
+        start(kTransient,
+              {Client::path(), "--transient", "--geometry", "220x90+700+600", "--title", "Matrix Owner", "--title", kTransient},
+              Client::path());
+        start(kSkipTaskbar, {Client::path(), "--skip-taskbar", "--geometry", "200x90+940+600", "--title", kSkipTaskbar},
+              Client::path());
         for (Task& t : tasks_) {
             eventually([&] { return (t.window = desk_->clientTitled(t.title)) != 0 && desk_->x().viewable(t.window); }, 15s);
         }
@@ -420,6 +451,10 @@ protected:
                 shell("wmctrl -i -r " + hex(w) + " -t 1");
             }
             eventually([&] { return desk_->desktopOf(w) == 1u && !desk_->x().viewable(w); }, 5s);
+        }
+        if (xcb_window_t w = task(kMinimized).window) {
+            shell("xdotool windowminimize " + std::to_string(w));
+            eventually([&] { return desk_->x().hasState(w, "_NET_WM_STATE_HIDDEN"); }, 5s);
         }
         if (xcb_window_t w = task(kMaximized).window; w && !l.noMaximize) {
             shell("wmctrl -i -r " + hex(w) + " -b add,maximized_vert,maximized_horz");
@@ -462,13 +497,27 @@ TEST_F(MatrixTest, HideAndUnhideKeepPlaceSizeDesktopAndState) {
     const Limits l = limits();
     Wendrix program;
     ASSERT_TRUE(program.open(desk()));
-    for (const char* title : {kTerminal, kDialog, kElsewhere, kMaximized, kScripts}) {
+    for (const char* title :
+         {kTerminal, kDialog, kElsewhere, kMaximized, kScripts, kMinimized, kTk, kTransient, kSkipTaskbar}) {
         SCOPED_TRACE(title);
         Task& t = task(title);
-        const auto before = desk().outer(t.window);
+        auto before = desk().outer(t.window);
         const auto desktop = desk().desktopOf(t.window);
         const bool wasViewable = desk().x().viewable(t.window);
         const bool wasMaximized = desk().maximized(t.window);
+        // Minimized: _NET_WM_STATE_HIDDEN (a window on a desktop out of view is iconic on
+        // openbox, metacity and fvwm3, but not minimized).
+        const bool wasMinimized = desk().x().hasState(t.window, "_NET_WM_STATE_HIDDEN");
+        const bool wasSkipping = desk().x().hasState(t.window, "_NET_WM_STATE_SKIP_TASKBAR");
+        if (std::string(title) == kSkipTaskbar) {
+            EXPECT_TRUE(wasSkipping);
+        }
+        if (std::string(title) == kElsewhere) {
+            EXPECT_FALSE(wasMinimized);
+        }
+        if (std::string(title) == kMinimized && !l.noMinimize) {
+            EXPECT_TRUE(wasMinimized);
+        }
 
         ASSERT_TRUE(program.select(title)) << program.shown();
         program.keys("Delete");
@@ -489,16 +538,27 @@ TEST_F(MatrixTest, HideAndUnhideKeepPlaceSizeDesktopAndState) {
             << "Ins did not bring it back: "
             << shell("xprop -id " + hex(t.window) + " WM_STATE _NET_WM_DESKTOP; xwininfo -id " + hex(t.window) + " | grep State");
         EXPECT_TRUE(eventually([&] { return desk().desktopOf(t.window) == expectDesktop; })) << "on another desktop";
+        EXPECT_TRUE(eventually([&] { return desk().x().hasState(t.window, "_NET_WM_STATE_HIDDEN") == wasMinimized; }))
+            << (wasMinimized ? "no longer minimized: " : "minimized: ")
+            << shell("xprop -id " + hex(t.window) + " WM_STATE _NET_WM_STATE");
+        EXPECT_TRUE(eventually([&] { return desk().x().hasState(t.window, "_NET_WM_STATE_SKIP_TASKBAR") == wasSkipping; }));
         if (!l.retiles) {
             // A maximized window's place is the window manager's: kwin_x11 puts one it maps
             // maximized a border's width from where it maximized it before.
-            auto same = [&](const std::vector<int>& a) {
+            std::function<bool(const std::vector<int>&)> same = [&](const std::vector<int>& a) {
                 if (a.size() != before.size()) return false;
                 for (size_t i = 0; i < a.size(); ++i)
                     if (std::abs(a[i] - before[i]) > (wasMaximized ? 4 : 0)) return false;
                 return true;
             };
             std::vector<int> after;
+            if (l.replaces) {
+                before.erase(before.begin(), before.begin() + 2);  // the size alone
+                same = [&, same](std::vector<int> a) {
+                    if (a.size() == 4) a.erase(a.begin(), a.begin() + 2);
+                    return same(a);
+                };
+            }
             EXPECT_TRUE(eventually([&] { return same(after = desk().outer(t.window)); }))
                 << "not at the same place and size: " << ::testing::PrintToString(before) << " before, "
                 << ::testing::PrintToString(after) << " after";
@@ -536,8 +596,11 @@ TEST_F(MatrixTest, AlwaysOnTopSetsAndClearsTheAboveState) {
     ASSERT_TRUE(program.open(desk()));
     program.keys("alt+o t");
     if (l.noAbove) {
-        std::this_thread::sleep_for(500ms);
+        // Said plainly, once, and the item is left unchecked.
+        const std::string box = program.messageBox(desk(), kTitle);
+        EXPECT_NE(box.find("does not keep windows on top"), std::string::npos) << box;
         EXPECT_FALSE(desk().x().hasState(program.window(), "_NET_WM_STATE_ABOVE")) << "the limit is gone: update the matrix";
+        return;
     } else {
         EXPECT_TRUE(eventually([&] { return desk().x().hasState(program.window(), "_NET_WM_STATE_ABOVE"); }));
     }
@@ -648,7 +711,12 @@ TEST_F(MatrixTest, TheCommandLineListsHidesUnhidesAndRaises) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(eventually([&] { return desk().managed(t.window) && desk().x().viewable(t.window); }));
     if (!l.retiles) {
-        EXPECT_TRUE(eventually([&] { return desk().outer(t.window) == before; }));
+        // Where the window manager places it itself (awesome), its size alone is kept.
+        const size_t from = l.replaces ? 2 : 0;
+        auto kept = [&](const std::vector<int>& now) {
+            return now.size() == before.size() && std::equal(now.begin() + from, now.end(), before.begin() + from);
+        };
+        EXPECT_TRUE(eventually([&] { return kept(desk().outer(t.window)); }));
     }
 
     Task& elsewhere = task(kElsewhere);
@@ -662,6 +730,23 @@ TEST_F(MatrixTest, TheCommandLineListsHidesUnhidesAndRaises) {
     if (wmName() == "i3") shell("i3-msg 'workspace 1'");
     else shell("wmctrl -s 0");
     eventually([&] { return desk().currentDesktop() == 0; });
+}
+
+// With nothing hidden, the hidden view offers nothing: no client leader (GTK's, Qt's), no
+// window of the window manager's own, no window that was never mapped.
+TEST_F(MatrixTest, TheHiddenViewOffersNoWindowThatWasNeverATask) {
+    Wendrix program;
+    ASSERT_TRUE(program.open(desk()));  // its own toolkit's leader window too
+    int status = -1;
+    EXPECT_EQ(program.command("--list --hidden", &status), "");
+    EXPECT_EQ(status, 0);
+    // By name, such a window is not found, and nothing is mapped.
+    const std::string leader = wmName() == "lxde" ? "lxpanel" : wmName() == "awesome" ? "awesome" : "wendrix";
+    const auto before = desk().x().clientList();
+    program.command("--unhide " + leader, &status);
+    EXPECT_EQ(status, 1);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(desk().x().clientList().size(), before.size()) << "--unhide " << leader << " mapped a window";
 }
 
 // SIGTERM, as a session manager sends it at log-out, saves the settings as File > Exit does.

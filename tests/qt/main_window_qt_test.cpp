@@ -237,6 +237,31 @@ TEST_F(QtMainWindowTest, ResizingTheWindowLaysTheControlsOut) {
     EXPECT_EQ(main().clientHeight(), (w->height() - w->findChild<QMenuBar*>()->height()) * s.twipsPerPixelY);
 }
 
+TEST_F(QtMainWindowTest, TheWindowsMinimumSizeIsTheLayoutsLeastRoom) {
+    const ScreenInfo s = kit->screen();
+    QWidget* w = window(main());
+    // The widget's minimum and the desktop's frame around it make the form's least outer size.
+    const QSize frame = w->frameGeometry().size() - w->size();
+    EXPECT_EQ((w->minimumWidth() + frame.width()) * s.twipsPerPixelX, main().minLayoutWidth);
+    EXPECT_EQ((w->minimumHeight() + frame.height()) * s.twipsPerPixelY, main().minLayoutHeight);
+    EXPECT_GT(w->minimumWidth(), 200);
+    // The user cannot squeeze it below, so what it saves is always a size it can use again.
+    w->resize(56, 56);
+    settle();
+    EXPECT_EQ(w->size(), w->minimumSize());
+    EXPECT_EQ(main().width(), main().minLayoutWidth);
+    EXPECT_EQ(main().height(), main().minLayoutHeight);
+    const QWidget* hide = kit->controlWidget(main().cmdHideTask);
+    const QWidget* unhide = kit->controlWidget(main().cmdUnhideTask);
+    EXPECT_LE(unhide->geometry().right(), unhide->parentWidget()->width());
+    EXPECT_FALSE(hide->geometry().intersects(unhide->geometry()));
+    EXPECT_FALSE(kit->controlWidget(main().lblTaskList)->geometry().intersects(kit->controlWidget(main().lblTasks)->geometry()));
+    // A size given by the form's code below the minimum is raised to it as well.
+    main().move(0, 0, 1500, 1500);
+    settle();
+    EXPECT_EQ(w->size(), w->minimumSize());
+}
+
 // The session manager's end (Qt sends the application a Quit event) leaves the event loop:
 // the main window unloads and saves its settings, once, and the program ends.
 TEST_F(QtMainWindowTest, TheSessionsEndUnloadsAndSavesOnce) {

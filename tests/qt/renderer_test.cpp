@@ -281,6 +281,13 @@ TEST_F(QtRendererTest, GeometryAndWindowStateGoBothWays) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window(first); }));
 }
 
+TEST(QtConvert, FarPositionsAndLargeSizesMapWithoutOverflow) {
+    const qt::Units units{15, 15};
+    EXPECT_EQ(units.rect(2147483000, 2147483000, 4455, 2775), QRect(143165533, 143165533, 297, 185));
+    EXPECT_EQ(units.rect(1500, 1500, 2147483000, 2147483000), QRect(100, 100, 143165533, 143165533));
+    EXPECT_EQ(units.rect(-2147483000, 0, -2147483000, 15), QRect(-143165533, 0, 0, 1));
+}
+
 TEST_F(QtRendererTest, MultiSelectListTogglesItems) {
     Form form("frmMulti", "Multi", 3000, 3000);
     auto& list = form.add<ListBox>("lstMulti", 120, 120, 2000, 2000, false);

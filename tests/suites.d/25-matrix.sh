@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The desktop matrix: the real program on seven window managers, each with its panel, on a
+# The desktop matrix: the real program on thirteen window managers, each with its panel, on a
 # private Xvfb desktop of its own (tests/desktop/x11-session.sh --wm NAME), among real clients.
 # The desktops run side by side, as many at once as the cores allow (at most 4); each one's
 # output goes to a log that is shown when it fails. MATRIX_WMS picks some of them.
@@ -8,7 +8,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 tests=${BUILD_DIR:-$root/build/linux}/tests/matrix/wendrix_matrix_tests
 [ -x "$tests" ] || { echo "25-matrix: $tests is missing (build with WENDRIX_X11 and WENDRIX_QT)" >&2; exit 1; }
 session=$root/tests/desktop/x11-session.sh
-wms=${MATRIX_WMS:-openbox xfwm4 fluxbox icewm i3 mutter kwin}
+wms=${MATRIX_WMS:-openbox xfwm4 fluxbox icewm i3 mutter kwin lxde metacity jwm fvwm3 wmaker awesome}
 cores=$(nproc 2>/dev/null || echo 2)
 jobs=$(( cores < 4 ? cores : 4 ))
 [ "$jobs" -ge 1 ] || jobs=1

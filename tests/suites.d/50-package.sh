@@ -104,8 +104,45 @@ installed_users() {
   done
 }
 
+# Root started with a user's home and settings (sudo -E): the settings file beside the
+# installed tree's program is a link of the user's to a file only root may read. Root reads
+# it and leaves it, and the file behind it, byte for byte as they were.
+# $1: the work folder with the installed tree in root/.
+root_with_users_link() {
+  local work=$1 bin=$1/root/usr/bin pid
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "  not here: root with a user's settings needs root"
+    return 0
+  fi
+  local secret=$work/root-only.conf link=$bin/wendrix.INI
+  printf '[Secret]\r\nkey=root only\r\n' >"$secret"
+  chmod 640 "$secret"
+  chmod u+w "$bin"
+  ln -s "$secret" "$link"
+  chown -h 65534:65534 "$link"
+  local before
+  before=$(sha256sum <"$secret")
+  HOME=$work/home XDG_CONFIG_HOME=$work/config "$bin/wendrix" >"$work/root-link.log" 2>&1 &
+  pid=$!
+  wait_until 150 xdotool search --pid "$pid" --name '^Ketravo Wendrix$' ||
+    { cat "$work/root-link.log" >&2; fail "wendrix as root showed no window"; }
+  sleep 0.3
+  kill -TERM "$pid"
+  wait "$pid" || { cat "$work/root-link.log" >&2; fail "wendrix as root did not end cleanly"; }
+  [ "$(sha256sum <"$secret")" = "$before" ] && [ "$(stat -c %a "$secret")" = 640 ] ||
+    fail "root wrote through a user's link into a file only root may read"
+  [ -L "$link" ] || fail "the user's link is no longer a link"
+  grep -q "wendrix: The settings file $link is a link of nobody" "$work/root-link.log" ||
+    { cat "$work/root-link.log" >&2; fail "root was not told why the settings file is left alone"; }
+  rm -f "$link"
+  chmod a-w "$bin"
+  echo "  root leaves a user's link to a root-only file, and that file, byte for byte as they were"
+}
+
 if [ "${1:-}" = --on-desktop ]; then
   drive "$2"
+  [ ! -e "$2/root/usr/bin/wendrix.INI" ] || fail "the installed program wrote its settings beside itself"
+  root_with_users_link "$2"
   exit 0
 fi
 if [ "${1:-}" = --installed-on-desktop ]; then

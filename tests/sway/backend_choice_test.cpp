@@ -86,6 +86,46 @@ TEST(BackendChoice, OnGnome) {
     EXPECT_NE(std::string(kGnomeExtensionHint).find("gnome-extensions enable wendrix@ketravo"), std::string::npos);
 }
 
+TEST(BackendChoice, ByTheForeignToplevelGlobalsOffered) {
+    // labwc, wayfire, Hyprland, niri ... offer the foreign-toplevel protocols; sway does too,
+    // but its own interface is richer; GNOME and KWin offer neither.
+    const struct {
+        const char* what;
+        SessionFacts facts;
+        bool offered;
+        Backend backend;
+        bool notice;
+    } cases[] = {
+        {"labwc", {.waylandDisplay = "wayland-0", .display = ":0"}, true, Backend::Wlr, false},
+        {"a compositor without them", {.waylandDisplay = "wayland-0", .display = ":0"}, false, Backend::X11, true},
+        {"sway keeps its own", {.waylandDisplay = "wayland-1", .swaySocket = "/run/sway.sock"}, true, Backend::Sway, false},
+        {"an X11 session", {.display = ":0"}, true, Backend::X11, false},
+        {"forced wlr", {.forced = "wlr", .display = ":0"}, false, Backend::Wlr, false},
+        {"forced x11 on labwc", {.forced = "x11", .waylandDisplay = "wayland-0"}, true, Backend::X11, false},
+    };
+    for (const auto& c : cases) {
+        SessionFacts facts = c.facts;
+        bool asked = false;
+        const bool offered = c.offered;
+        facts.kwinOnBus = [] { return false; };
+        facts.foreignToplevelsOffered = [&asked, offered] {
+            asked = true;
+            return offered;
+        };
+        const BackendChoice choice = chooseBackend(facts);
+        EXPECT_EQ(choice.backend, c.backend) << c.what;
+        EXPECT_EQ(!choice.notice.empty(), c.notice) << c.what;
+        EXPECT_TRUE(choice.hint.empty()) << c.what;
+        if (c.backend == Backend::Wlr && c.facts.forced.empty()) {
+            EXPECT_NE(choice.why.find("foreign-toplevel"), std::string::npos) << c.what;
+        }
+        const bool wayland = !c.facts.waylandDisplay.empty();
+        if (!wayland || !c.facts.swaySocket.empty() || !c.facts.forced.empty()) {
+            EXPECT_FALSE(asked) << c.what << ": the display is asked only when it decides";
+        }
+    }
+}
+
 TEST(BackendChoice, TheNoticeSaysOnlyX11WindowsAreReachable) {
     const BackendChoice choice = chooseBackend({.waylandDisplay = "wayland-0", .kwinOnBus = [] { return false; }});
     EXPECT_EQ(choice.notice, kXWaylandOnlyNotice);

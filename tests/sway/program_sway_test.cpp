@@ -2,6 +2,7 @@
 // desktop: the AutoHide pass, Always on Top of its own window, Copy Task List, and what it
 // says when it cannot reach the windows.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -10,7 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "app/linux/backend_choice.h"
 #include "sway_test_support.h"
@@ -144,17 +147,61 @@ TEST_F(ProgramSwayTest, CtrlCPutsTheNumberedListOnTheClipboard) {
     EXPECT_NE(text.find(". Clipboard Probe\n"), std::string::npos) << text;
 }
 
-TEST_F(ProgramSwayTest, AnotherWaylandCompositorGetsTheXWaylandNoticeOnce) {
-    // The same desktop, as a compositor we have no interface to looks: no SWAYSOCK.
+TEST_F(ProgramSwayTest, WithoutItsSocketSwayIsReachedThroughTheForeignToplevels) {
+    // The same desktop, as a wlroots compositor without sway's socket looks: no SWAYSOCK. It
+    // offers the foreign-toplevel protocols, so the program no longer says that no program can
+    // reach the windows of others here (a build without the wlr backend still says it, once).
     settings("");
-    Process run(program({"/autohide"}), {"-SWAYSOCK"});
+    Process run(program({"--verbose", "--list"}), {"-SWAYSOCK"});
     int status = -1;
     ASSERT_TRUE(run.waitExit(20s, &status)) << run.output();
     EXPECT_EQ(status, 0) << run.output();
     const std::string line = std::string("wendrix: ") + kXWaylandOnlyNotice + "\n";
     const std::string out = run.output();
+    if (wlrBackendBuilt()) {
+        EXPECT_NE(out.find("wendrix: desktop backend wlr: "), std::string::npos) << out;
+        EXPECT_EQ(out.find(line), std::string::npos) << out;
+        return;
+    }
     ASSERT_NE(out.find(line), std::string::npos) << out;
     EXPECT_EQ(out.find(line), out.rfind(line)) << "one line";
+}
+
+TEST_F(ProgramSwayTest, ACompositorKilledUnderTheMainWindowEndsItInOneLineWithItsSettingsSaved) {
+    // A headless sway of its own, to be killed, beside the test desktop's.
+    const fs::path run = dir_ / "run";
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all);
+    std::ofstream(dir_ / "sway.config") << "xwayland disable\noutput * resolution 1024x768 position 0 0\n";
+    Process sway({"sway", "-c", (dir_ / "sway.config").string()},
+                 {"XDG_RUNTIME_DIR=" + run.string(), "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1",
+                  "WLR_RENDERER=pixman", "-WAYLAND_DISPLAY", "-SWAYSOCK", "-DISPLAY"});
+    std::string socket, wayland;
+    ASSERT_TRUE(eventually([&] {
+        for (const auto& entry : fs::directory_iterator(run)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("sway-ipc.", 0) == 0) socket = entry.path().string();
+            if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos) wayland = name;
+        }
+        return !socket.empty() && !wayland.empty();
+    }, 15s)) << sway.output();
+
+    Process program(this->program({}), {"XDG_RUNTIME_DIR=" + run.string(), "WAYLAND_DISPLAY=" + wayland,
+                                        "SWAYSOCK=" + socket, "-DISPLAY", "QT_QPA_PLATFORM=wayland"});
+    ASSERT_TRUE(eventually([&] {
+        return shell("swaymsg -s " + socket + " -t get_tree 2>/dev/null").find("\"Ketravo Wendrix\"") != std::string::npos;
+    }, 20s)) << program.output();
+    std::this_thread::sleep_for(1s);  // the window takes its tiled size
+    sway.kill(SIGKILL);
+
+    int status = -1;
+    ASSERT_TRUE(program.waitExit(20s, &status)) << program.output();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(program.output(), "wendrix: lost the connection to the Wayland display \"" + wayland +
+                                    "\" (the compositor ended or closed it); the program ends\n");
+    std::ifstream saved(dir_ / "wendrix.INI");
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("WinMain="), std::string::npos) << text;
 }
 
 TEST_F(ProgramSwayTest, ASwaySocketThatCannotBeReachedIsReportedAndTheProgramEnds) {

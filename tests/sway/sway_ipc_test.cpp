@@ -2,6 +2,7 @@
 // (answer, stall, close, babble), a call ends within its deadline.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -12,7 +13,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/sway/sway_desktop.h"
 #include "platform/sway/sway_ipc.h"
@@ -160,6 +163,96 @@ TEST(SwayDesktopStart, LosingSwayLaterIsReportedOnceAndLeavesMissingWindows) {
     setSwayConnectionLostHandler(nullptr);
     ASSERT_EQ(lost.size(), 1u);
     EXPECT_NE(lost[0].find("lost sway"), std::string::npos) << lost[0];
+}
+
+TEST(SwayDesktopStart, AProgramThatWalksAtOnceAsksForTheTreeWithTheVersion) {
+    // Reads both requests before it answers either: a client that waited for the version's
+    // reply before asking for the tree would wait in vain. Counts what comes after.
+    std::atomic<int> laterRequests{0};
+    FakeCompositor sway([&](int fd) {
+        readRequest(fd);
+        readRequest(fd);
+        const std::string version = frame(7, R"({"major":1,"minor":10,"patch":1,"human_readable":"1.10.1","variant":"sway"})");
+        const std::string tree = frame(4, R"({"id":1,"type":"root","name":"root","nodes":[
+          {"id":3,"type":"output","name":"HEADLESS-1","nodes":[
+            {"id":4,"type":"workspace","name":"1","num":1,"nodes":[
+              {"id":6,"type":"con","name":"Editor","pid":100,"app_id":"foot","shell":"xdg_shell",
+               "rect":{"x":0,"y":0,"width":640,"height":400},"marks":[],"nodes":[]}]}]}]})");
+        send(fd, version.data(), version.size(), 0);
+        send(fd, tree.data(), tree.size(), 0);
+        pollfd p{fd, POLLIN, 0};
+        while (poll(&p, 1, 200) > 0 && !readRequest(fd).empty()) ++laterRequests;
+    });
+    SwayDesktop desk(sway.path(), 1000ms, SwayDesktop::FirstWalk::TreeAtConnect);
+    EXPECT_EQ(desk.version(), "sway 1.10.1");
+    const HWND first = desk.GetWindow(desk.GetDesktopWindow(), 0 /* GW_HWNDFIRST */);
+    EXPECT_EQ(first, 6u);
+    char title[16] = {};
+    EXPECT_EQ(desk.GetWindowTextA(first, title, sizeof title), 6);
+    EXPECT_STREQ(title, "Editor");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(laterRequests, 0);
+}
+
+TEST(SwayDesktopReadAhead, ThePassesHidesGoToSwayAsOneCommandString) {
+    // Answers every request; keeps the commands it is sent.
+    std::mutex lock;
+    std::vector<std::string> commands;
+    int trees = 0;
+    FakeCompositor sway([&](int fd) {
+        const std::string tree = R"({"id":1,"type":"root","name":"root","nodes":[
+          {"id":3,"type":"output","name":"HEADLESS-1","nodes":[
+            {"id":4,"type":"workspace","name":"1","num":1,"nodes":[
+              {"id":6,"type":"con","name":"One","pid":100,"app_id":"foot","shell":"xdg_shell","focused":true,"rect":{"x":0,"y":0,"width":100,"height":100},"marks":[],"nodes":[]},
+              {"id":7,"type":"con","name":"Two","pid":101,"app_id":"foot","shell":"xdg_shell","rect":{"x":0,"y":0,"width":100,"height":100},"marks":[],"nodes":[]},
+              {"id":8,"type":"con","name":"Three","pid":102,"app_id":"foot","shell":"xdg_shell","rect":{"x":0,"y":0,"width":100,"height":100},"marks":[],"nodes":[]}]}]}]})";
+        pollfd p{fd, POLLIN, 0};
+        while (poll(&p, 1, 500) > 0) {
+            char header[14];
+            if (recv(fd, header, sizeof header, MSG_WAITALL) != 14) return;
+            std::uint32_t length = 0, type = 0;
+            std::memcpy(&length, header + 6, 4);
+            std::memcpy(&type, header + 10, 4);
+            std::string payload(length, '\0');
+            if (length) recv(fd, payload.data(), length, MSG_WAITALL);
+            std::string reply;
+            if (type == 7) reply = frame(7, R"({"major":1,"human_readable":"1.10.1","variant":"sway"})");
+            if (type == 4) {
+                reply = frame(4, tree);
+                std::lock_guard<std::mutex> g(lock);
+                ++trees;
+            }
+            if (type == 0) {
+                reply = frame(0, R"([{"success":true}])");
+                std::lock_guard<std::mutex> g(lock);
+                commands.push_back(payload);
+            }
+            send(fd, reply.data(), reply.size(), 0);
+        }
+    });
+    SwayDesktop desk(sway.path(), 1000ms, SwayDesktop::FirstWalk::TreeAtConnect);
+    std::vector<HWND> walked;
+    for (HWND h = desk.GetWindow(desk.GetDesktopWindow(), 0 /* GW_HWNDFIRST */); h; h = desk.GetWindow(h, 2 /* GW_HWNDNEXT */))
+        walked.push_back(h);
+    ASSERT_EQ(walked.size(), 3u);
+    desk.ReadAhead(walked);
+    char title[8];
+    for (HWND h : walked) {
+        EXPECT_GT(desk.GetWindowTextA(h, title, sizeof title), 0);
+        EXPECT_EQ(desk.ShowWindow(h, 0 /* SW_HIDE */), 1) << "visible before";
+        EXPECT_EQ(desk.IsWindowVisible(h), 0) << "and hidden now, as far as the program knows";
+    }
+    {
+        std::lock_guard<std::mutex> g(lock);
+        EXPECT_TRUE(commands.empty()) << "nothing sent yet";
+    }
+    desk.FinishChanges();
+    std::lock_guard<std::mutex> g(lock);
+    EXPECT_EQ(trees, 1) << "the walk's tree served the read-ahead";
+    ASSERT_EQ(commands.size(), 1u);
+    for (const char* id : {"[con_id=6]", "[con_id=7]", "[con_id=8]"})
+        EXPECT_NE(commands[0].find(id), std::string::npos) << commands[0];
+    EXPECT_NE(commands[0].find("workspace --no-auto-back-and-forth \"1\""), std::string::npos) << commands[0];
 }
 
 }  // namespace

@@ -83,7 +83,10 @@ TEST_F(TaskCommandsSwayTest, HiddenWindowsComeBackToTheirWorkspaceAndLayout) {
     ASSERT_TRUE(before.floating);
 
     start();
+    const std::string here = observer_->focusedWorkspace();
+    ASSERT_NE(here, "2");
     hide("Tiled On Two");
+    EXPECT_EQ(observer_->focusedWorkspace(), here) << "hiding a window of another workspace takes nobody there";
     hide("Floating Here");
     EXPECT_EQ(workspaceOf("Tiled On Two"), "__i3_scratch");
     EXPECT_EQ(workspaceOf("Floating Here"), "__i3_scratch");

@@ -10,6 +10,7 @@
 #include "platform/profile/profile_api.h"
 #include "platform/winsys/win_constants.h"
 #include "support/desktop_fixture.h"
+#include "ui/autohide/autohide_run.h"
 
 namespace wendrix {
 namespace {
@@ -38,10 +39,11 @@ protected:
         for (const auto& b : boxes()) out.push_back(b.text);
         return out;
     }
-    // The pass ran and ended, without ever creating a window of its own.
-    void expectEndedWithoutAWindow() {
+    // The pass ran and ended, without ever creating a window of its own: status 0 when every
+    // entry's window was hidden, 1 when a title was not found or left alone.
+    void expectEndedWithoutAWindow(int status = 0) {
         EXPECT_EQ(exitCalls, 1);
-        EXPECT_EQ(lastExitCode, 0);
+        EXPECT_EQ(lastExitCode, status);
         EXPECT_EQ(mainWindow(), nullptr);
         for (HWND h : desk->zOrder()) EXPECT_FALSE(desk->window(h)->own) << desk->window(h)->title;
     }
@@ -99,7 +101,7 @@ TEST_F(AutoHideRunTest, EntriesThatFindNoWindowAreToldAndThePassGoesOn) {
     EXPECT_EQ(calculatorVisibleAtBox, (std::vector<bool>{true, true, true}));
     EXPECT_FALSE(visible(notepad));
     EXPECT_FALSE(visible(calculator));
-    expectEndedWithoutAWindow();
+    expectEndedWithoutAWindow(1);
 }
 
 TEST_F(AutoHideRunTest, ProgramManagerIsAskedForFirst) {
@@ -117,8 +119,36 @@ TEST_F(AutoHideRunTest, ProgramManagerIsAskedForFirst) {
         EXPECT_EQ(boxes()[0].style, MB_YESNO | MB_ICONWARNING);
         EXPECT_EQ(visible(shell), !c.hidden);
         EXPECT_FALSE(visible(notepad)) << "the pass goes on after the question";
-        expectEndedWithoutAWindow();
+        expectEndedWithoutAWindow(c.hidden ? 0 : 1);
     }
+}
+
+// With a wait, a title whose window is not open yet is hidden when it comes, with no box;
+// what never comes is told once the time is up.
+TEST_F(AutoHideRunTest, AWaitHidesLateWindowsAsTheyComeAndTellsWhatNeverCame) {
+    writeIni("[AutoHide]\r\nProgram1=Chat\r\nProgram2=Notepad\r\nProgram3=Mail\r\n");
+    int walks = 0;
+    HWND chat = 0, mail = 0;
+    desk->onWalk = [&](HWND) {
+        ++walks;
+        if (walks == 20 && !chat) chat = desk->addWindow("Chat");
+        if (walks == 40 && !mail) mail = desk->addWindow("Mail");
+    };
+    autoHideOptions().waitSeconds = 10;
+    start("/AUTOHIDE");
+    desk->onWalk = nullptr;
+    ASSERT_TRUE(chat && mail);
+    EXPECT_FALSE(visible(chat) || visible(notepad) || visible(mail));
+    EXPECT_TRUE(boxes().empty());
+    expectEndedWithoutAWindow();
+
+    exitCalls = 0;
+    autoHideOptions().waitSeconds = 1;
+    writeIni("[AutoHide]\r\nProgram1=Never\r\nProgram2=Calculator\r\n");
+    start("/AUTOHIDE");
+    EXPECT_FALSE(visible(calculator));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{notFound("Never")}));
+    expectEndedWithoutAWindow(1);
 }
 
 // Passes the profile calls on, and records the keys read.
@@ -178,7 +208,7 @@ TEST_F(AutoHideRunTest, AFailedReadIsReportedAndCountsAsNoEntry) {
     EXPECT_NE(boxes()[0].text.find("Procedure: IniPrivateReadStr"), std::string::npos);
     EXPECT_FALSE(visible(notepad));
     EXPECT_TRUE(visible(calculator));
-    expectEndedWithoutAWindow();
+    expectEndedWithoutAWindow(1);
 }
 
 TEST_F(AutoHideRunTest, AFailedReadAheadIsQuietAndTheKeyIsReadAgainAtItsTurn) {
@@ -200,7 +230,7 @@ TEST_F(AutoHideRunTest, AnEditMadeWhileABoxIsOpenIsSeenByThePass) {
     ASSERT_EQ(boxTexts(), std::vector<std::string>{notFound("Missing")});
     EXPECT_TRUE(visible(notepad));
     EXPECT_FALSE(visible(calculator));
-    expectEndedWithoutAWindow();
+    expectEndedWithoutAWindow(1);  // a title was not found
 }
 
 }  // namespace

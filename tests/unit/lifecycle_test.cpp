@@ -1,14 +1,19 @@
 // The main window's load and unload sequences, its background picture and its two options.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/app.h"
 #include "core/test_reset.h"
+#include "platform/errors/faults.h"
+#include "platform/os/notices.h"
 #include "platform/winsys/win_constants.h"
 #include "settings/ini.h"
 #include "support/desktop_fixture.h"
@@ -107,6 +112,26 @@ TEST_F(LifecycleTest, AWindowSqueezedBelowItsLayoutKeepsTheStoredPosition) {
     EXPECT_EQ(stored("Options", "AlwaysOnTop"), "1");
 }
 
+TEST_F(LifecycleTest, TheMinimumSizeIsTheLayoutsRoomInTheFrameTheWindowHas) {
+    start();
+    FrmMain& m = main();
+    // The buttons side by side, a few lines of list, inside the frame.
+    EXPECT_EQ(m.minLayoutWidth, m.cmdUnhideTask.left() + m.cmdUnhideTask.width() + 120 + m.frameWidth());
+    EXPECT_EQ(m.minLayoutHeight, m.lstTaskList.top() + 735 + 600 + m.frameHeight());
+    m.setFrame(60, 900);  // the desktop's real frame, known once the window is shown
+    EXPECT_EQ(m.minLayoutWidth, m.cmdUnhideTask.left() + m.cmdUnhideTask.width() + 120 + 60);
+    EXPECT_EQ(m.minLayoutHeight, m.lstTaskList.top() + 735 + 600 + 900);
+    // At the minimum every control has its room; below it, the labels never overlap.
+    m.move(0, 0, m.minLayoutWidth, m.minLayoutHeight);
+    EXPECT_GE(m.lblTasks.left(), m.lblTaskList.left() + m.lblTaskList.width());
+    EXPECT_LE(m.cmdUnhideTask.left() + m.cmdUnhideTask.width(), m.clientWidth());
+    EXPECT_GT(m.lstTaskList.height(), 0);
+    for (const int width : {120 * 15, 56 * 15, 0}) {
+        m.move(0, 0, width, 90 * 15);
+        EXPECT_GE(m.lblTasks.left(), m.lblTaskList.left() + m.lblTaskList.width()) << width;
+    }
+}
+
 TEST_F(LifecycleTest, ClosingMinimizedSavesAlwaysOnTopButNotThePosition) {
     writeIni("[Settings]\r\nWinMain=300, 200, 5000, 4000\r\n");
     start();
@@ -132,6 +157,74 @@ TEST_F(LifecycleTest, ASaveThatFailsAtExitIsToldNamingTheFile) {
     EXPECT_EQ(exitCalls, 1);
     EXPECT_TRUE(std::filesystem::is_empty(gIniFile));
 }
+
+TEST_F(LifecycleTest, AnEndNobodyWatchesReportsAFailedSaveAndWaitsForNobody) {
+    // A signal or the session's end: what would have been a box goes to standard error.
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        std::string said;
+    } cases[] = {
+        {"a file that cannot be written", [] { std::filesystem::create_directories(gIniFile); },
+         "wendrix: The settings could not be saved to "},
+        {"an error the save reports", [] { faults::arm("WritePrivateProfileStringA", 5, "Injected fault", 2); },
+         "Injected fault"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetProgramState();
+        std::filesystem::remove_all(gIniFile);
+        start();
+        clearBoxes();
+        exitCalls = 0;
+        c.fail();
+        ::testing::internal::CaptureStderr();
+        AppExitUnattended();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        faults::clear();
+        EXPECT_TRUE(boxes().empty());
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_EQ(exitCalls, 1);
+        setUnattendedEnd(false);
+    }
+}
+
+TEST_F(LifecycleTest, ASaveSkippedOnPurposeSaysNothing) {
+    // A window squeezed below its layout keeps the stored position: that is no failure.
+    for (const bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended ? "a signal" : "the user closes");
+        resetProgramState();
+        writeIni("[Settings]\r\nWinMain=300, 200, 5000, 4000\r\n");
+        start();
+        clearBoxes();
+        main().userResize(15, 15);
+        ::testing::internal::CaptureStderr();
+        if (unattended)
+            AppExitUnattended();
+        else
+            main().userClose();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(boxes().empty());
+        EXPECT_EQ(stored("Settings", "WinMain"), "300, 200, 5000, 4000");
+    }
+}
+
+#ifndef _WIN32
+TEST_F(LifecycleTest, ASettingsFileLeftAloneIsToldOnceAndOnlyOnce) {
+    // A read-only settings file (the Linux profile engine leaves it alone): one box says why,
+    // the exit adds no second one.
+    writeIni("[Options]\r\nSaveSettings=1\r\n");
+    ASSERT_EQ(::chmod(gIniFile.c_str(), 0444), 0);
+    start();
+    main().mnuOptionsSaveSettingsOnExit.userClick();
+    main().mnuOptionsSaveSettingsOnExit.userClick();
+    main().userClose();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "The settings file " + gIniFile +
+                                   " is read-only: it is left as it is, and the settings are not saved.");
+    EXPECT_EQ(readIni(), "[Options]\r\nSaveSettings=1\r\n");
+}
+#endif
 
 TEST_F(LifecycleTest, WithSaveSettingsOffClosingWritesNothing) {
     const std::string ini = "[Options]\r\nSaveSettings=0\r\nAlwaysOnTop=1\r\n";
@@ -219,13 +312,17 @@ TEST_F(LifecycleTest, SavedPositionsAtLoad) {
     } cases[] = {
         {"-60, -60, 12000, 9000", true, -1, -1, false, 8430 / 15},
         {"300, 200", true, -1, -1, true, 8430 / 15},
-        {"300, 200, abc, 3000", false, 0, 3000, false, 0},
+        // Not numbers, or beyond any screen: centred, and no box names an error.
+        {"300, 200, abc, 3000", true, -1, -1, false, 8430 / 15},
+        {"abc, def, ghi, jkl", true, -1, -1, false, 8430 / 15},
+        {"2147483000, 2147483000, 4455, 2775", true, -1, -1, false, 8430 / 15},
         {"300, 200, 5000, 12000", false, 5000, 12000, false, (5000 - 360) * 2 / 15},
         // A size the layout has no room in (a 1 by 1 pixel window) is not given back.
         {"7372, 6157, 15, 15", true, -1, -1, false, 8430 / 15},
-        {"300, 200, 1914, 3000", true, -1, -1, false, 8430 / 15},
-        {"300, 200, 5000, 1619", true, -1, -1, false, 8430 / 15},
-        {"300, 200, 1915, 1620", false, 1915, 1620, false, (1915 - 360) * 2 / 15},
+        // Its least room: the buttons' row at the design width, a few lines of list.
+        {"300, 200, 4574, 3000", true, -1, -1, false, 8430 / 15},
+        {"300, 200, 5000, 2369", true, -1, -1, false, 8430 / 15},
+        {"300, 200, 4575, 2370", false, 4575, 2370, false, (4575 - 360) * 2 / 15},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.winMain);

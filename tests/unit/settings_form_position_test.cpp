@@ -50,24 +50,35 @@ TEST_F(SettingsFormPositionTest, LoadRestoresCentresOrReports) {
         {"300, -1, 5000, 3000", Form::Border::Sizable, kFalse, centred, {}},
         {"2715, 2760, 4455, 2775", Form::Border::Sizable, kTrue, {2715, 2760, 4455, 2775}, {}},
         {"300, 200, 5000, 12000", Form::Border::Sizable, kTrue, {300, 200, 5000, 12000}, {}},
-        {"300, 200, abc, 3000", Form::Border::Sizable, kTrue, {300, 200, 0, 3000}, {}},
-        {"300, 200, 5000, abc", Form::Border::Sizable, kTrue, {300, 200, 5000, 0}, {}},
-        {"300, 200, 5000", Form::Border::Sizable, kTrue, {300, 200, 0, 0}, {}},
-        {"300, 200, 5000, 3000, 7", Form::Border::Sizable, kTrue, {300, 200, 5000, 0}, {}},
         {" 300 ,  200 , 5000, 3000", Form::Border::Sizable, kTrue, {300, 200, 5000, 3000}, {}},
         {"300.5, 201.5, 5000, 3000", Form::Border::Sizable, kTrue, {300, 202, 5000, 3000}, {}},
-        // Beyond 16 bits, as positions on large screens are.
-        {"40000, 200, 50000, 3000", Form::Border::Sizable, kTrue, {40000, 200, 50000, 3000}, {}},
+        // A field that is no number, or beyond any screen (32767 pixels), makes the value no
+        // position: centred at the form's size, told to nobody.
+        {"300, 200, abc, 3000", Form::Border::Sizable, kFalse, centred, {}},
+        {"300, 200, 5000, abc", Form::Border::Sizable, kFalse, centred, {}},
+        {"300, 200, 5000", Form::Border::Sizable, kFalse, centred, {}},
+        {"300, 200, 5000, 3000, 7", Form::Border::Sizable, kFalse, centred, {}},
+        {"abc, def, ghi, jkl", Form::Border::Sizable, kFalse, centred, {}},
+        {"abc, 200, 5000, 3000", Form::Border::Sizable, kFalse, centred, {}},
+        {"300, , 5000, 3000", Form::Border::Sizable, kFalse, centred, {}},
+        {"99999999999, 200, 5000, 3000", Form::Border::Sizable, kFalse, centred, {}},
+        {"2147483000, 2147483000, 4455, 2775", Form::Border::Sizable, kFalse, centred, {}},
+        {"1500, 1500, 1000000, 1000000", Form::Border::Sizable, kFalse, centred, {}},
+        {"1500, 1500, 491520, 3000", Form::Border::Sizable, kFalse, centred, {}},
+        {"300, 200, 99999999999999999999, 3000", Form::Border::Sizable, kFalse, centred, {}},
+        {"300, 491520, 5000, 3000", Form::Border::FixedSingle, kFalse, centred, {}},
+        // A plausible position off every screen present goes onto the nearest one, its size
+        // kept where it fits (the screen is 15360 x 11520 twips).
+        {"450000, 450000, 4455, 2775", Form::Border::Sizable, kTrue, {15360 - 4455, 11520 - 2775, 4455, 2775}, {}},
+        {"40000, 200, 50000, 3000", Form::Border::Sizable, kTrue, {0, 200, 15360, 3000}, {}},
+        {"13000, 9000, 4455, 2775", Form::Border::Sizable, kTrue, {15360 - 4455, 11520 - 2775, 4455, 2775}, {}},
+        {"11000, 9000, 4455, 2775", Form::Border::Sizable, kTrue, {11000, 9000, 4455, 2775}, {}},  // half on it
         // A form that is not sizable keeps its size.
         {"300, 200, 5000, 12000", Form::Border::FixedSingle, kTrue, {300, 200, 4455, 2775}, {}},
         {"300, 200", Form::Border::FixedDialog, kFalse, start, {{"IniFormPositionLoad", 5}}},
         // Errors before Left and Top are known: reported, and the form stays.
         {"300, 200", Form::Border::Sizable, kFalse, start, {{"IniFormPositionLoad", 5}}},
         {"300", Form::Border::Sizable, kFalse, start, {{"IniFormPositionLoad", 5}}},
-        {"abc, 200, 5000, 3000", Form::Border::Sizable, kFalse, start, {{"IniFormPositionLoad", 13}}},
-        {"300, , 5000, 3000", Form::Border::Sizable, kFalse, start, {{"IniFormPositionLoad", 13}}},
-        {"99999999999, 200, 5000, 3000", Form::Border::Sizable, kFalse, start,
-         {{"IniFormPositionLoad", 6}}},
     };
     for (const Case& c : cases) {
         const std::string label = c.value ? c.value : "(none)";
@@ -79,6 +90,26 @@ TEST_F(SettingsFormPositionTest, LoadRestoresCentresOrReports) {
         EXPECT_EQ(IniFormPositionLoad(form, file, "Settings", "WinMain"), c.result) << label;
         EXPECT_EQ(geometry(form), c.after) << label;
         EXPECT_EQ(reports(), c.reports) << label;
+    }
+}
+
+TEST_F(SettingsFormPositionTest, APositionOnAnyScreenPresentStaysAndOneOffThemAllGoesToTheNearest) {
+    // Two screens side by side, the right one lower and smaller.
+    ui->screenInfo.screens = {{0, 0, 15360, 11520}, {15360, 1500, 12000, 9000}};
+    const struct {
+        const char* value;
+        Geometry after;
+    } cases[] = {
+        {"20000, 3000, 4455, 2775", {20000, 3000, 4455, 2775}},          // on the second screen
+        {"14000, 3000, 4455, 2775", {14000, 3000, 4455, 2775}},          // across both
+        {"20000, 0, 4455, 2775", {20000, 1500, 4455, 2775}},             // mostly above the second
+        {"30000, 12000, 4455, 2775", {27360 - 4455, 10500 - 2775, 4455, 2775}},
+        {"30000, 3000, 15000, 10000", {15360, 1500, 12000, 9000}},       // larger than it
+    };
+    for (const auto& c : cases) {
+        storeValue(c.value);
+        EXPECT_EQ(IniFormPositionLoad(form, file, "Settings", "WinMain"), kTrue) << c.value;
+        EXPECT_EQ(geometry(form), c.after) << c.value;
     }
 }
 
@@ -95,8 +126,7 @@ TEST_F(SettingsFormPositionTest, ASizeBelowTheLayoutsRoomIsNeitherSavedNorRestor
         {"300, 200, 1899, 3000", kFalse, centred},
         {"300, 200, 5000, 1599", kFalse, centred},
         {"300, 200, 1900, 1600", kTrue, {300, 200, 1900, 1600}},
-        // A field that is no number counts as 0, as it always has.
-        {"300, 200, abc, 3000", kTrue, {300, 200, 0, 3000}},
+        {"300, 200, abc, 3000", kFalse, centred},
     };
     for (const Case& c : cases) {
         storeValue(c.value);

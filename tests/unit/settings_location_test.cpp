@@ -129,6 +129,14 @@ TEST_F(SettingsLocationTest, AnInstalledProgramKeepsEveryUsersSettingsInTheirOwn
     EXPECT_EQ(readBytes(beside), "[AutoHide]\r\nProgram1=Root's window\r\n");
 }
 
+TEST_F(SettingsLocationTest, RootWithAUsersHomeMakesNothingThere) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making a folder of another user takes root";
+    std::filesystem::create_directories(dir / "home");
+    ASSERT_EQ(::chown((dir / "home").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(SettingsFileLocation(beside, true), perUser);
+    EXPECT_FALSE(std::filesystem::exists(config)) << "no folder of root's in the user's home";
+}
+
 TEST_F(SettingsLocationTest, SystemFoldersAreThoseAPackageManagerInstallsInto) {
     namespace fs = std::filesystem;
     for (const char* made : {"usr/bin", "usrlocal", "opt/tool/bin", "own/bin"}) fs::create_directories(dir / made);

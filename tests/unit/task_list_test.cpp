@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/app.h"
+#include "core/command_line.h"
 #include "platform/errors/faults.h"
 #include "platform/os/text.h"
 #include "platform/winsys/win_constants.h"
@@ -12,6 +13,7 @@
 #include "tasks/hide.h"
 #include "tasks/task_list.h"
 #include "ui/main/frm_main.h"
+#include "ui/task_lists/task_lists.h"
 
 namespace wendrix {
 namespace {
@@ -36,8 +38,8 @@ TEST_F(TaskListTest, WalkAddsTitledWindowsByMode) {
         {TASKS_VISIBLE, {"Calculator", "Notepad", "Notepad"}},
         {TASKS_HIDDEN, {"Hidden Tool", "Probe"}},  // a loaded form is hidden until shown
         {TASKS_ALL, {"Calculator", "Hidden Tool", "Notepad", "Notepad", "Probe"}},
-        {0, {}},
-        {4, {}},
+        {-1, {}},
+        {3, {}},
     };
     for (const auto& c : cases) {
         ListBox& list = form.add<ListBox>("lst" + std::to_string(c.mode), 0, 0, 100, 100, true);
@@ -118,15 +120,77 @@ TEST_F(TaskListTest, HiddenViewListsOnlyWindowsTheTaskbarWouldShow) {
     EXPECT_NE(std::find(hidden.begin(), hidden.end(), "Caption-less Popup (shown)"), hidden.end());
 }
 
-TEST_F(TaskListTest, GenerateRefusesModesOutsideZeroToTwo) {
+// The hidden view's rule, the same for the main window, the command line and the lookup: a
+// window the program hid (its mark) is always offered; an unmarked one only when the taskbar
+// would show it and it can be a task at all.
+TEST_F(TaskListTest, EveryViewOffersTheSameHiddenWindows) {
+    const HWND owner = desk->addWindow("Owner Window");
+    struct Case {
+        const char* title;
+        bool owned, tool, canBeTask, marked, offered;
+    } cases[] = {
+        {"Plain", false, false, true, false, true},
+        {"Owned", true, false, true, false, false},
+        {"Tool", false, true, true, false, false},
+        {"Leader", false, false, false, false, false},
+        {"Owned Marked", true, false, true, true, true},
+        {"Tool Marked", false, true, true, true, true},
+        {"Leader Marked", false, false, false, true, true},
+    };
+    std::vector<std::string> offered = {"Hidden Tool"};
+    for (const Case& c : cases) {
+        const HWND h = desk->addWindow(c.title, false);
+        SimDesktop::Window& w = *desk->window(h);
+        if (c.owned) w.owner = owner;
+        if (c.tool) w.exStyle = WS_EX_TOOLWINDOW;
+        w.canBeTask = c.canBeTask;
+        w.hiddenMark = c.marked ? 7 : 0;
+        if (c.offered) offered.push_back(c.title);
+    }
+    std::sort(offered.begin(), offered.end(),
+              [](const std::string& a, const std::string& b) { return text::compareIgnoreCase(a, b) < 0; });
+
+    struct Recorded : Console {
+        std::string text;
+        void out(std::string_view t) override { text += t; }
+        void err(std::string_view) override {}
+    } console;
+    ASSERT_EQ(RunTaskCommand(ParseCommandLine({"--list", "--hidden"}), console), 0);
+    std::string expectedLines;
+    for (const std::string& t : offered) expectedLines += t + "\n";
+    EXPECT_EQ(console.text, expectedLines);
+
     start();
-    main().lstTaskList.userSelect(0);
+    main().mnuViewHiddenTasks.userClick();
+    EXPECT_EQ(titles(main().lstTaskList), offered);
+
+    // The lookup shows only what the view offers; what the program hides it offers again.
+    for (const Case& c : cases) {
+        TaskHideUnhide(c.title, kFalse, kTrue);
+        EXPECT_EQ(desk->IsWindowVisible(desk->FindWindowA(nullptr, c.title)) != 0, c.offered) << c.title;
+        TaskHideUnhide(c.title, kTrue, kTrue);
+    }
+    main().mnuViewHiddenTasks.userClick();
+    for (const Case& c : cases) {
+        const std::vector<std::string> listed = titles(main().lstTaskList);
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), c.title) != listed.end(), c.offered) << c.title;
+    }
+}
+
+TEST_F(TaskListTest, GenerateTakesEachModeAndRefusesOthers) {
+    start();
     TaskListGenerate(TASKS_ALL);
-    EXPECT_EQ(main().lstTaskList.listCount(), 3);
-    EXPECT_EQ(main().lstTaskList.listIndex(), 0);
-    EXPECT_TRUE(main().cmdHideTask.enabled());
-    TaskListGenerate(-1);
-    EXPECT_EQ(main().lblTasks.caption(), "(Tasks: 3)");
+    EXPECT_EQ(titles(main().lstTaskList), (std::vector<std::string>{"Calculator", "Hidden Tool", "Notepad", "Notepad"}));
+    TaskListGenerate(TASKS_HIDDEN);
+    EXPECT_EQ(titles(main().lstTaskList), (std::vector<std::string>{"Hidden Tool"}));
+    TaskListGenerate(TASKS_VISIBLE);
+    main().lstTaskList.userSelect(0);
+    for (const short outside : {-1, 3}) {
+        TaskListGenerate(outside);
+        EXPECT_EQ(main().lstTaskList.listCount(), 3);
+        EXPECT_EQ(main().lstTaskList.listIndex(), 0);
+        EXPECT_TRUE(main().cmdHideTask.enabled());
+    }
 }
 
 TEST_F(TaskListTest, GenerateReportsAndSkipsTheRest) {

@@ -11,6 +11,8 @@
 
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_handles.h"
+#include "platform/win32/win32_text.h"
+#include "silent_window.h"
 #include "wine_test_support.h"
 
 namespace {
@@ -136,10 +138,16 @@ CommandRun runCommand(const std::string& exe, const std::string& arguments, bool
         startup.hStdError = writeEnd;
     }
     PROCESS_INFORMATION process{};
-    std::string line = "\"" + exe + "\" " + arguments;
-    const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, !detached,
+    // A wide command line: the arguments (UTF-8) may name titles in any script.
+    std::wstring line = wendrix::win32::wide("\"" + exe + "\" " + arguments);
+    STARTUPINFOW startupW{};
+    startupW.cb = sizeof startupW;
+    startupW.dwFlags = startup.dwFlags;
+    startupW.hStdOutput = startup.hStdOutput;
+    startupW.hStdError = startup.hStdError;
+    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, !detached,
                                         detached ? DETACHED_PROCESS : 0, const_cast<char*>(environment),
-                                        nullptr, &startup, &process);
+                                        nullptr, &startupW, &process);
     CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);
@@ -152,7 +160,10 @@ CommandRun runCommand(const std::string& exe, const std::string& arguments, bool
         DWORD n = 0;
         while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0) run.output.append(buffer, n);
     });
-    waitFor([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 20000);
+    // One that does not end in time is ended, as timeout(1) ends it: status 124.
+    if (!waitFor([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 20000))
+        TerminateProcess(process.hProcess, 124);
+    WaitForSingleObject(process.hProcess, 5000);
     reader.join();
     CloseHandle(readEnd);
     GetExitCodeProcess(process.hProcess, &run.exitCode);
@@ -171,7 +182,7 @@ TEST_F(ProgramTest, TheCommandsListHideUnhideAndRaiseWithTheirExitCodes) {
 
     r = runCommand(exe, "/list /json");
     EXPECT_EQ(r.exitCode, 0u);
-    EXPECT_NE(r.output.find("{\"title\": \"" + task + "\", \"visible\": true, \"pid\": " +
+    EXPECT_NE(r.output.find("{\"title\":\"" + task + "\",\"visible\":true,\"pid\":" +
                             std::to_string(GetCurrentProcessId())),
               std::string::npos) << r.output;
 
@@ -193,7 +204,10 @@ TEST_F(ProgramTest, TheCommandsListHideUnhideAndRaiseWithTheirExitCodes) {
     EXPECT_FALSE(desktop.IsWindowVisible(window));  // the title that was found is handled
     r = runCommand(exe, "/LIST extra");
     EXPECT_EQ(r.exitCode, 2u);
-    EXPECT_NE(r.output.find("/LIST takes /HIDDEN and /JSON only"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("/LIST takes /HIDDEN, /JSON and /LONG only"), std::string::npos) << r.output;
+    r = runCommand(exe, "Twin");  // a stray word opens no window
+    EXPECT_EQ(r.exitCode, 2u);
+    EXPECT_NE(r.output.find("unknown argument Twin"), std::string::npos) << r.output;
 
     // No console and no handles: the command still runs, and prints nowhere.
     r = runCommand(exe, "/UNHIDE \"" + task + "\"", true);
@@ -253,6 +267,72 @@ TEST_F(ProgramTest, InTheBackgroundAKeyHidesTheWindowInUseAndASecondStartShowsTh
     EXPECT_EQ(WaitForSingleObject(process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));  // it runs on
 }
 
+// Output that cannot be written (the reader of the pipe has gone) fails the command.
+TEST_F(ProgramTest, AListThatCannotBeWrittenEndsWithStatusOne) {
+    visibleWindow(uniqueTitle("Wendrix Unwritten List"));
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+    CloseHandle(readEnd);  // nobody reads
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION p{};
+    std::string line = "\"" + exe + "\" /LIST";
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &p));
+    CloseHandle(writeEnd);
+    EXPECT_TRUE(waitFor([&] { return WaitForSingleObject(p.hProcess, 0) == WAIT_OBJECT_0; }, 20000));
+    DWORD code = 9999;
+    GetExitCodeProcess(p.hProcess, &code);
+    EXPECT_EQ(code, 1u);
+    CloseHandle(p.hProcess);
+    CloseHandle(p.hThread);
+}
+
+// The command line is read wide: a title outside the ANSI code page names its window.
+TEST_F(ProgramTest, TitlesInAnyScriptAreNamedOnTheCommandLine) {
+    for (const std::string& title : {std::string("Caf\xC3\xA9"), std::string("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
+                                                                              "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D")}) {
+        const wendrix::HWND window = visibleWindow(title);
+        CommandRun r = runCommand(exe, "/HIDE \"" + title + "\"");
+        EXPECT_EQ(r.exitCode, 0u) << r.output;
+        EXPECT_FALSE(desktop.IsWindowVisible(window)) << title;
+        r = runCommand(exe, "/UNHIDE \"" + title + "\"");
+        EXPECT_EQ(r.exitCode, 0u) << r.output;
+        EXPECT_TRUE(desktop.IsWindowVisible(window)) << title;
+    }
+}
+
+// The hidden view of the command line is the main window's: the input method's windows
+// (hidden, never tasks) are neither listed nor shown.
+TEST_F(ProgramTest, TheInputMethodsWindowsAreNoHiddenTasks) {
+    visibleWindow(uniqueTitle("Wendrix IME Probe"));  // this thread gets its Default IME window
+    CommandRun r = runCommand(exe, "/LIST /HIDDEN");
+    EXPECT_EQ(r.exitCode, 0u);
+    EXPECT_EQ(r.output.find("Default IME"), std::string::npos) << r.output;
+    r = runCommand(exe, "/UNHIDE \"Default IME\"");
+    EXPECT_EQ(r.exitCode, 1u) << r.output;
+    EXPECT_NE(r.output.find("no window is titled \"Default IME\""), std::string::npos) << r.output;
+    const HWND ime = FindWindowA(nullptr, "Default IME");
+    if (ime) {
+        EXPECT_FALSE(IsWindowVisible(ime));
+    }
+}
+
+// A title with a lone surrogate half comes out of /JSON as U+FFFD: valid UTF-8.
+TEST_F(ProgramTest, JsonOfALoneSurrogateIsValidUtf8) {
+    const std::string title = uniqueTitle("SurA\xED\xA0\x80" "B");
+    visibleWindow(title);
+    const CommandRun r = runCommand(exe, "/LIST /JSON");
+    EXPECT_EQ(r.exitCode, 0u);
+    std::string expected = title;
+    expected.replace(expected.find("\xED\xA0\x80"), 3, "\xEF\xBF\xBD");
+    EXPECT_NE(r.output.find("\"title\":\"" + expected + "\""), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("\xED\xA0\x80"), std::string::npos);
+}
+
 TEST_F(ProgramTest, SlashQuestionMarkShowsTheUsageInAMessageBox) {
     start(" /?");
     HWND box = nullptr;
@@ -304,6 +384,26 @@ TEST_F(ProgramTest, InstalledUnderProgramFilesTheSettingsAreTheUsers) {
     EXPECT_EQ(GetFileAttributesA((folder + "\\Wendrix.INI").c_str()), INVALID_FILE_ATTRIBUTES);
     DeleteFileA(installed.c_str());
     RemoveDirectoryA(folder.c_str());
+}
+
+// A window that does not answer is left alone and said so, whatever the command: the run
+// ends in time.
+TEST_F(ProgramTest, TheCommandsLeaveAWindowThatDoesNotAnswerAlone) {
+    const std::string task = uniqueTitle("Wendrix No Pump");
+    wine_test::SilentWindow silent(wine_test::SilentWindow::NoPump, std::wstring(task.begin(), task.end()), true);
+    CommandRun r = runCommand(exe, "/HIDE \"" + task + "\"");
+    EXPECT_EQ(r.exitCode, 1u) << r.output;
+    EXPECT_NE(r.output.find("Wendrix: The task \"" + task + "\" is not responding and was left alone.\r\n"),
+              std::string::npos) << r.output;
+    EXPECT_TRUE(IsWindowVisible(silent.hwnd()));
+
+    // A hidden window whose program hangs once it is asked for its title is shown.
+    const std::string stuckTask = uniqueTitle("Wendrix Stuck On Title");
+    wine_test::SilentWindow stuck(wine_test::SilentWindow::StuckOnTitle,
+                                  std::wstring(stuckTask.begin(), stuckTask.end()), false);
+    r = runCommand(exe, "/UNHIDE \"" + stuckTask + "\"");
+    EXPECT_EQ(r.exitCode, 0u) << r.output;
+    EXPECT_TRUE(IsWindowVisible(stuck.hwnd()));
 }
 
 }  // namespace

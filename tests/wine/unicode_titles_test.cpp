@@ -1,7 +1,7 @@
-// Titles in any script, through the program itself under Wine: the main window, its
-// commands, the clipboard, its message boxes, the AutoHide list in the settings file and
-// Wendrix.exe /AUTOHIDE. The windows belong to another process (the test-window helper); what
-// the program shows is compared with each window's own wide title.
+// Titles in any script and of any length, through the program itself under Wine: the main
+// window, its commands, the clipboard, its message boxes, the AutoHide list in the settings
+// file and Wendrix.exe /AUTOHIDE. The windows belong to another process (the test-window
+// helper) or thread; what the program shows is compared with each window's own wide title.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "ui/autohide/frm_autohide_setup.h"
 #include "ui/main/frm_main.h"
 #include "in_process_program.h"
+#include "silent_window.h"
 #include "wine_test_support.h"
 
 namespace {
@@ -227,6 +228,28 @@ protected:
     }
 };
 
+// The glyphs Wine's fonts lack come from the system's fonts the prefix links to them: each
+// link a list of two strings, stored as such (an ANSI .reg file once garbled them).
+TEST(FontLinks, TheDialogFontsLinkTheFontsOfEveryScript) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink", 0,
+                            KEY_QUERY_VALUE, &key),
+              ERROR_SUCCESS);
+    // The two strings, each ended by its NUL, and the list's own NUL (the literal's).
+    static const wchar_t kLinks[] = L"DejaVuSans.ttf,DejaVu Sans\0DroidSansFallbackFull.ttf,Droid Sans Fallback\0";
+    const std::wstring expected(kLinks, sizeof kLinks / sizeof kLinks[0]);
+    for (const wchar_t* face : {L"MS Sans Serif", L"Microsoft Sans Serif", L"Tahoma"}) {
+        DWORD type = 0;
+        wchar_t data[256] = L"";
+        DWORD size = sizeof data;
+        ASSERT_EQ(RegQueryValueExW(key, face, nullptr, &type, reinterpret_cast<BYTE*>(data), &size), ERROR_SUCCESS)
+            << utf8(face);
+        EXPECT_EQ(type, static_cast<DWORD>(REG_MULTI_SZ));
+        EXPECT_EQ(std::wstring(data, size / sizeof(wchar_t)), expected) << utf8(face);
+    }
+    RegCloseKey(key);
+}
+
 TEST_F(UnicodeTitlesTest, ListedHiddenUnhiddenRaisedAndCopiedExactly) {
     std::vector<HWND> windows;
     for (const std::wstring& title : kTitles) windows.push_back(window(title));
@@ -397,6 +420,32 @@ TEST_F(UnicodeTitlesTest, AutoHideListKeepsAnAnsiFileAndSavesAnyTitle) {
     autoHide();
     EXPECT_FALSE(IsWindowVisible(cafeWindow));
     for (size_t i = 0; i < windows.size(); ++i) EXPECT_FALSE(IsWindowVisible(windows[i])) << utf8(kTitles[i]);
+}
+
+// Whatever title the main window lists can be hidden from it, a title past 32 000 characters
+// too; a window that does not answer is left alone, the user told, and the program goes on.
+TEST_F(UnicodeTitlesTest, AnyListedTitleIsHiddenAndAWindowThatDoesNotAnswerIsLeftAlone) {
+    const std::wstring longTitle = std::wstring(33000, L'L') + L" \u65e5\u672c";
+    const wendrix::HWND own = wendrix::windowSystem().CreateOwnWindow("");
+    ASSERT_TRUE(SetWindowTextW(toNative(own), longTitle.c_str()));
+    wendrix::windowSystem().SetOwnWindowVisible(own, true);
+    const std::wstring silentTitle = L"Wendrix No Pump " + std::to_wstring(GetCurrentProcessId());
+    wine_test::SilentWindow silent(wine_test::SilentWindow::NoPump, silentTitle, true);
+    wendrix::FrmMain& main = startMain();
+
+    select(main, silentTitle);
+    // The input already queued is handled first: under Wine a mouse move still queued when
+    // the box comes up ends the box at once.
+    waitFor([] { return false; }, 200);
+    Box leftAlone;
+    whileModal(answerBox(leftAlone), [&] { click(main.cmdHideTask); });
+    EXPECT_EQ(leftAlone.text, L"The task \"" + silentTitle + L"\" is not responding and was left alone.");
+    EXPECT_TRUE(IsWindowVisible(silent.hwnd()));
+
+    select(main, longTitle);
+    click(main.cmdHideTask);
+    EXPECT_FALSE(IsWindowVisible(toNative(own)));
+    wendrix::windowSystem().DestroyOwnWindow(own);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The window-system contract on the win32 backend under Wine: the foreign windows are those
 // of the contract-window helper, one process for each window.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <map>
 #include <stdexcept>
@@ -45,6 +46,34 @@ struct Search {
     }
     return TRUE;
 }
+
+// A notification icon of ours while the contract runs. Wine 10's explorer keeps its taskbar
+// (Shell_TrayWnd) hidden while the tray holds no icon, taking SWP_SHOWWINDOW out of any request
+// to show it ("WM_WINDOWPOSCHANGING clearing SWP_SHOWWINDOW" in its systray trace); a taskbar
+// on Windows always has something to show. Wine 8 shows its empty one.
+class TrayIcon {
+public:
+    TrayIcon() {
+        owner_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, win32::kMessageParent, nullptr, nullptr, nullptr);
+        data_.cbSize = sizeof data_;
+        data_.hWnd = owner_;
+        data_.uID = 1;
+        data_.uFlags = NIF_ICON;
+        data_.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+        added_ = Shell_NotifyIconW(NIM_ADD, &data_);
+    }
+    ~TrayIcon() {
+        if (added_) Shell_NotifyIconW(NIM_DELETE, &data_);
+        DestroyWindow(owner_);
+    }
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
+
+private:
+    ::HWND owner_ = nullptr;
+    NOTIFYICONDATAW data_{};
+    BOOL added_ = FALSE;
+};
 
 class Win32Driver : public DesktopDriver {
 public:
@@ -109,6 +138,7 @@ private:
         ::DWORD pid;
     };
     std::map<HWND, Helper> helpers_;
+    TrayIcon trayIcon_;
 };
 
 Backend makeWin32() {

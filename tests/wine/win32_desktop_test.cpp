@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/forms/forms.h"
 #include "platform/forms/toolkit.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_handles.h"
+#include "silent_window.h"
 #include "wine_test_support.h"
 
 namespace {
@@ -255,6 +260,167 @@ TEST(ProcessImagePath, IsTheWholePathOfAnotherProgramBeyond255Characters) {
 TEST(ProcessImagePath, IsNothingForAProcessThatDoesNotExist) {
     wendrix::Win32Desktop desktop;
     EXPECT_FALSE(desktop.ProcessImagePath(0xFFFFFFF0u).has_value());
+}
+
+// ---------------------------------------------------------------------------------------
+// Windows that do not answer: no call waits on one.
+
+// A call made on a thread of its own, so that a call that does not come back fails the test
+// instead of holding it up; joined once the window that held it is let go.
+class CallOnThread {
+public:
+    explicit CallOnThread(std::function<void()> call)
+        : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), thread_([this, call] {
+              call();
+              SetEvent(done_);
+          }) {}
+    ~CallOnThread() { CloseHandle(done_); }
+    bool cameBackWithin(int milliseconds) { return WaitForSingleObject(done_, milliseconds) == WAIT_OBJECT_0; }
+    void join() { thread_.join(); }
+
+private:
+    HANDLE done_;
+    std::thread thread_;
+};
+
+struct SilentCall {
+    const char* name;
+    bool visible;  // the window's state before the call
+    std::function<void(wendrix::Win32Desktop&, wendrix::HWND)> call;
+};
+
+void PrintTo(const SilentCall& c, std::ostream* os) { *os << c.name; }
+
+class SilentWindowTest : public testing::TestWithParam<SilentCall> {};
+
+TEST_P(SilentWindowTest, ACallToAWindowThatDoesNotAnswerComesBackInTime) {
+    wine_test::SilentWindow silent(wine_test::SilentWindow::NoPump, L"Wendrix No Pump", GetParam().visible);
+    ASSERT_NE(silent.hwnd(), nullptr);
+    wendrix::Win32Desktop desktop;
+    CallOnThread call([&] { GetParam().call(desktop, fromNative(silent.hwnd())); });
+    const bool back = call.cameBackWithin(6000);
+    silent.release();  // a call still waiting on it comes back now
+    call.join();
+    EXPECT_TRUE(back) << GetParam().name;
+}
+
+// Hiding and showing leave such a window as it is, and say why: ShowWindow's 0 with
+// ERROR_TIMEOUT as the last error.
+void expectLeftAlone(wendrix::Win32Desktop& desktop, wendrix::HWND h, int command) {
+    const BOOL visible = IsWindowVisible(toNative(h));
+    SetLastError(0);
+    EXPECT_EQ(desktop.ShowWindow(h, command), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    EXPECT_EQ(IsWindowVisible(toNative(h)), visible);
+    EXPECT_EQ(desktop.HiddenMark(h), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SilentWindowTest,
+    testing::Values(
+        SilentCall{"hide", true, [](wendrix::Win32Desktop& d, wendrix::HWND h) { expectLeftAlone(d, h, SW_HIDE); }},
+        SilentCall{"show", false, [](wendrix::Win32Desktop& d, wendrix::HWND h) { expectLeftAlone(d, h, SW_SHOW); }},
+        SilentCall{"raise", true, [](wendrix::Win32Desktop& d, wendrix::HWND h) { d.BringWindowToTop(h); }},
+        SilentCall{"topmost", true,
+                   [](wendrix::Win32Desktop& d, wendrix::HWND h) { d.SetWindowPos(h, kTopmost, 0, 0, 0, 0, kNoSizeNoMove); }},
+        SilentCall{"move", true, [](wendrix::Win32Desktop& d, wendrix::HWND h) { d.MoveWindow(h, 10, 10, 200, 100, 1); }},
+        SilentCall{"close", true,
+                   [](wendrix::Win32Desktop& d, wendrix::HWND h) { EXPECT_EQ(d.SendMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0), 0); }},
+        SilentCall{"broadcast", true,
+                   [](wendrix::Win32Desktop& d, wendrix::HWND) { d.SendMessageA(0xFFFF, WM_WININICHANGE, 0, 0); }},
+        SilentCall{"title", true,
+                   [](wendrix::Win32Desktop& d, wendrix::HWND h) {
+                       EXPECT_EQ(d.GetWindowTextLengthA(h), 15);
+                       char title[32] = "";
+                       EXPECT_EQ(d.GetWindowTextA(h, title, sizeof title), 15);
+                       EXPECT_STREQ(title, "Wendrix No Pump");
+                   }}),
+    [](const testing::TestParamInfo<SilentCall>& info) { return std::string(info.param.name); });
+
+// A window that answers but declines to be shown is no window that does not answer.
+TEST(SilentWindow, AWindowThatDeclinesAShowIsNotTakenForOneThatDoesNotAnswer) {
+    wine_test::SilentWindow declining(wine_test::SilentWindow::KeepsHidden, L"Wendrix Keeps Hidden", false);
+    wendrix::Win32Desktop desktop;
+    SetLastError(0);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(desktop.ShowWindow(fromNative(declining.hwnd()), SW_SHOW), 0);
+    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    EXPECT_LT(GetTickCount() - start, 1500u);
+    EXPECT_FALSE(IsWindowVisible(declining.hwnd()));
+}
+
+// The title of a window whose thread is stuck once it is asked for it (WM_GETTEXT) is read
+// without asking.
+TEST(SilentWindow, TheTitleOfAWindowStuckOnItsTitleIsReadWithoutAsking) {
+    wine_test::SilentWindow stuck(wine_test::SilentWindow::StuckOnTitle, L"Wendrix Stuck On Title", true);
+    wendrix::Win32Desktop desktop;
+    std::string title;
+    CallOnThread call([&] {
+        std::string buffer(64, '\0');
+        const int length = desktop.GetWindowTextLengthA(fromNative(stuck.hwnd()));
+        buffer.resize(static_cast<size_t>(desktop.GetWindowTextA(fromNative(stuck.hwnd()), buffer.data(), length + 1)));
+        title = buffer;
+    });
+    const bool back = call.cameBackWithin(6000);
+    stuck.release();
+    call.join();
+    EXPECT_TRUE(back);
+    EXPECT_EQ(title, "Wendrix Stuck On Title");
+}
+
+// ---------------------------------------------------------------------------------------
+// The program's mark on the windows it hid.
+
+TEST_F(Win32DesktopTest, AWindowTheProgramHidCarriesItsMarkUntilItShowsItAgain) {
+    // An owned window and a tool window, which no taskbar shows, and another program's.
+    const wendrix::HWND owner = make(uniqueTitle("Wendrix Mark Owner"), true);
+    ::HWND owned = CreateWindowExW(0, L"WendrixOwnWindow", L"Wendrix Mark Owned", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                   0, 0, 200, 100, toNative(owner), nullptr, GetModuleHandleW(nullptr), nullptr);
+    ::HWND tool = CreateWindowExW(WS_EX_TOOLWINDOW, L"WendrixOwnWindow", L"Wendrix Mark Tool",
+                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    made.push_back(fromNative(owned));
+    made.push_back(fromNative(tool));
+    const std::string otherTitle = uniqueTitle("Wendrix Mark Other");
+    ASSERT_TRUE(desktop.StartProgram("\"" + wine_test::testWindowProgram() + "\" " + otherTitle, SW_SHOWNORMAL));
+    wendrix::HWND other = 0;
+    ASSERT_TRUE(waitFor([&] { return (other = desktop.FindWindowA(nullptr, otherTitle.c_str())) != 0; }));
+    wine_test::waitForIdle(other);
+
+    std::uint64_t last = 0;
+    for (const wendrix::HWND h : {fromNative(owned), fromNative(tool), other}) {
+        EXPECT_EQ(desktop.HiddenMark(h), 0u);
+        EXPECT_NE(desktop.ShowWindow(h, SW_HIDE), 0);
+        const std::uint64_t mark = desktop.HiddenMark(h);
+        EXPECT_GT(mark, last);  // larger with every hide
+        last = mark;
+        EXPECT_EQ(wendrix::Win32Desktop().HiddenMark(h), mark);  // as a later run finds it
+        EXPECT_EQ(desktop.ShowWindow(h, SW_HIDE), 0);             // hidden already: kept as it was
+        EXPECT_EQ(desktop.HiddenMark(h), mark);
+    }
+    const std::uint64_t otherMark = desktop.HiddenMark(other);
+    EXPECT_EQ(desktop.ShowWindow(fromNative(owned), SW_SHOW), 0);
+    EXPECT_EQ(desktop.HiddenMark(fromNative(owned)), 0u);
+    EXPECT_EQ(desktop.ShowWindow(other, SW_SHOWNA), 0);
+    EXPECT_EQ(desktop.HiddenMark(other), 0u);
+    EXPECT_NE(otherMark, 0u);
+    EXPECT_EQ(desktop.HiddenMark(owner), 0u);  // never hidden
+    desktop.SendMessageA(other, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Titles of any length.
+
+TEST_F(Win32DesktopTest, AWindowIsFoundByATitleOfAnyLength) {
+    for (const size_t length : {32000u, 33000u, 70000u}) {
+        const wendrix::HWND h = make("");
+        std::wstring title(length, L'x');
+        title += std::to_wstring(length);
+        ASSERT_TRUE(SetWindowTextW(toNative(h), title.c_str()));
+        const std::string utf8(title.begin(), title.end());
+        EXPECT_EQ(desktop.FindWindowA(nullptr, utf8.c_str()), h) << length;
+        EXPECT_EQ(desktop.GetWindowTextLengthA(h), static_cast<int>(utf8.size()));
+    }
 }
 
 }  // namespace

@@ -339,6 +339,26 @@ TEST_F(Win32ToolkitTest, TheUsersResizeAndCloseReachTheForm) {
     EXPECT_EQ(form->events.back(), "Unload");
 }
 
+TEST_F(Win32ToolkitTest, TheFormsLeastRoomIsTheWindowsMinimumTrackingSize) {
+    const wendrix::ScreenInfo screen = kit->screen();
+    form->minLayoutWidth = 400 * screen.twipsPerPixelX;
+    form->minLayoutHeight = 300 * screen.twipsPerPixelY;
+    form->show();
+    pump();
+    MINMAXINFO info{};
+    SendMessageA(window(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 400);
+    EXPECT_EQ(info.ptMinTrackSize.y, 300);
+    // The user's squeeze stops there.
+    SetWindowPos(window(), nullptr, 20, 30, 56, 56, SWP_NOZORDER);
+    pump();
+    RECT r{};
+    GetWindowRect(window(), &r);
+    EXPECT_EQ(r.right - r.left, 400);
+    EXPECT_EQ(r.bottom - r.top, 300);
+    EXPECT_EQ(form->width(), form->minLayoutWidth);
+}
+
 // A modal dialog with a default and a cancel button; its Load handler posts a key.
 struct Dialog : wendrix::Form {
     wendrix::CommandButton& ok = add<wendrix::CommandButton>("cmdOK", "OK", 120, 120, 1200, 375);

@@ -50,23 +50,23 @@ wine_env_start() {
 # Wine's own fonts (fonts-wine: Marlett for the caption buttons, MS Sans Serif, Tahoma ...)
 # in the prefix's Fonts folder, where this Wine finds them, and, for the glyphs they lack,
 # links to the system's fonts: DejaVu Sans (Hebrew, Arabic, Greek, Cyrillic ...) and Droid
-# Sans Fallback (Chinese, Japanese, Korean), as Windows links its own.
+# Sans Fallback (Chinese, Japanese, Korean), as Windows links its own. Each link is a list of
+# strings (REG_MULTI_SZ), written by reg.exe: a REGEDIT4 file's hex(7) would be taken as ANSI
+# text, so that Wine 8 and 10 stored every byte of the UTF-16 list as a character of its own.
+# A prefix made with such a list is mended once (the stamp file).
 wine_env_fonts() {
-    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
-    [ -f "$fonts/marlett.ttf" ] && return 0
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts" stamp="$WINEPREFIX/wendrix-fontlink-2"
+    [ -f "$fonts/marlett.ttf" ] && [ -f "$stamp" ] && return 0
     mkdir -p "$fonts"
     cp /usr/share/wine/fonts/*.ttf "$fonts/" 2>/dev/null || true
-    # A .reg file: the two links as one multi-string value (UTF-16 LE, hex).
-    local links face reg="$WINEPREFIX/fontlink.reg"
-    links=$(printf 'DejaVuSans.ttf,DejaVu Sans\0DroidSansFallbackFull.ttf,Droid Sans Fallback\0\0' |
-        iconv -f UTF-8 -t UTF-16LE | od -An -tx1 -v | tr -s ' \n' ',' | sed 's/^,//; s/,$//')
-    {
-        printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n'
-        for face in "MS Sans Serif" "Microsoft Sans Serif" "Tahoma"; do
-            printf '"%s"=hex(7):%s\r\n' "$face" "$links"
-        done
-    } >"$reg"
-    wine regedit /S "$reg" >/dev/null 2>&1
+    local face key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+    for face in "MS Sans Serif" "Microsoft Sans Serif" "Tahoma"; do
+        # reg.exe parts the strings of a list at \0.
+        wine reg add "$key" /v "$face" /t REG_MULTI_SZ /f \
+            /d 'DejaVuSans.ttf,DejaVu Sans\0DroidSansFallbackFull.ttf,Droid Sans Fallback' \
+            </dev/null >/dev/null 2>&1 || { echo "could not link the fonts in $WINEPREFIX" >&2; return 1; }
+    done
+    : >"$stamp"
 }
 
 wine_run() {

@@ -59,6 +59,33 @@ TEST_F(ProgramX11Test, CtrlCPutsTheNumberedListOnTheClipboard) {
     EXPECT_EQ(text.back(), '\n');
     EXPECT_EQ(text.find('\r'), std::string::npos) << text;
 }
+
+// The number after `label` in a tool's output; -1 when it is not there.
+int numberAfter(const std::string& text, const std::string& label) {
+    const size_t at = text.find(label);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + label.size());
+}
+
+TEST_F(ProgramX11Test, TheMainWindowTellsTheWindowManagerItsMinimumSize) {
+    Observer observer;
+    Process program({(dir_ / "wendrix").string()});
+    X11Desktop desk(testDisplay());
+    HWND main = 0;
+    ASSERT_TRUE(eventually([&] { return (main = desk.FindWindowA(nullptr, "Ketravo Wendrix")) != 0 && observer.managed(main); }, 20s));
+    const std::string id = std::to_string(main);
+    const std::string hints = output("xprop -id " + id + " WM_NORMAL_HINTS");
+    const std::string minimum = hints.substr(std::min(hints.size(), hints.find("program specified minimum size: ")));
+    const int minWidth = numberAfter(minimum, "minimum size: ");
+    const int minHeight = numberAfter(minimum, " by ");
+    // The buttons' row at its design width (4455 twips) and a few lines of list.
+    EXPECT_GE(minWidth, 250) << hints;
+    EXPECT_GE(minHeight, 100) << hints;
+    // A tiling-like squeeze: the window manager keeps the window at its minimum.
+    output("xdotool windowsize --sync " + id + " 56 56 2>/dev/null; sleep 0.5");
+    const std::string geometry = output("xwininfo -id " + id);
+    EXPECT_EQ(numberAfter(geometry, "Width: "), minWidth) << geometry;
+    EXPECT_EQ(numberAfter(geometry, "Height: "), minHeight) << geometry;
+}
 #endif
 
 }  // namespace

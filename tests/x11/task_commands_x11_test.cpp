@@ -87,7 +87,7 @@ TEST_F(TaskCommandsX11Test, PropertiesNameTheClientsProgramAndBringToTopActivate
 TEST_F(TaskCommandsX11Test, HiddenViewListsWithdrawnApplicationWindowsNotToolkitHelpers) {
     // An application's withdrawn window carries WM_CLASS; a toolkit's helper window (a
     // client leader, a selection owner) has a title but none.
-    Client withdrawn({"--withdrawn", "--title", "Withdrawn App"});
+    Client withdrawn({"--withdraws-itself", "--title", "Withdrawn App"});
     Observer helperOwner;
     xcb_connection_t* c = helperOwner.xcb();
     const xcb_window_t helper = xcb_generate_id(c);

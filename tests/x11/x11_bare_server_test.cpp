@@ -36,10 +36,13 @@ protected:
 
 TEST_F(X11BareServerTest, MappedWindowsAreVisibleAndHideAndShowDirectly) {
     Client shown({"--title", "first", "--title", "second"}, display_.c_str());
-    Client hidden({"--withdrawn", "--title", "withdrawn"}, display_.c_str());
+    Client never({"--withdrawn", "--title", "never mapped"}, display_.c_str());
     X11Desktop& ws = *desktop_;
     EXPECT_EQ(titles(walk(ws), true), (std::vector<std::string>{"first", "second"}));
-    EXPECT_EQ(titles(walk(ws), false), std::vector<std::string>{"withdrawn"});
+    // A window never mapped was never a task: not offered as hidden, and never mapped.
+    EXPECT_EQ(titles(walk(ws), false), std::vector<std::string>{});
+    EXPECT_FALSE(ws.CanBeTask(never.windows[0]));
+    EXPECT_EQ(ws.ShowWindow(never.windows[0], SW_SHOW), 0);
 
     const HWND first = shown.windows[0];
     EXPECT_TRUE(ws.BringWindowToTop(first));  // nothing redirects the raise
@@ -48,9 +51,19 @@ TEST_F(X11BareServerTest, MappedWindowsAreVisibleAndHideAndShowDirectly) {
     EXPECT_NE(ws.ShowWindow(first, SW_HIDE), 0);
     // Another connection sees the unmap once the server has handled it.
     EXPECT_TRUE(eventually([&] { return !observer_->viewable(first); }));
-    EXPECT_EQ(titles(walk(ws), false), (std::vector<std::string>{"first", "withdrawn"}));
+    EXPECT_EQ(titles(walk(ws), false), (std::vector<std::string>{"first"}));
+    EXPECT_NE(ws.HiddenMark(first), 0u);
     EXPECT_EQ(ws.ShowWindow(first, SW_SHOW), 0);
     EXPECT_TRUE(eventually([&] { return observer_->viewable(first); }));
+    EXPECT_EQ(ws.HiddenMark(first), 0u);
+    EXPECT_FALSE(observer_->viewable(never.windows[0]));
+
+    // A window manager that ignores the raise and the activation (xmonad without EWMH):
+    // nothing was raised, and Bring to Top says so.
+    {
+        Client ignoring({"--title", "window manager", "--redirect-root"}, display_.c_str());
+        EXPECT_EQ(ws.BringWindowToTop(shown.windows[1]), 0);
+    }
 
     // No panel: no taskbar, and hiding "it" does nothing.
     EXPECT_EQ(ws.FindWindowA("Shell_Traywnd", ""), 0u);

@@ -31,7 +31,9 @@ public:
 
     HWND open(const std::string& title, bool visible) override {
         std::vector<std::string> options{"--title", title};
-        if (!visible) options.push_back("--withdrawn");
+        // A window never shown is one its own program took back after the window manager had
+        // it (a window that was never managed is no task at all).
+        if (!visible) options.push_back("--withdraws-itself");
         auto client = std::make_unique<Client>(options);
         const HWND h = client->windows.at(0);
         clients_[h] = std::move(client);

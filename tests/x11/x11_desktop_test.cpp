@@ -31,7 +31,8 @@ protected:
     // Starts the test client and waits until the window manager has taken its windows.
     std::unique_ptr<Client> start(const std::vector<std::string>& options) {
         auto client = std::make_unique<Client>(options);
-        const bool withdrawn = std::find(options.begin(), options.end(), "--withdrawn") != options.end();
+        const bool withdrawn = std::find(options.begin(), options.end(), "--withdrawn") != options.end() ||
+                               std::find(options.begin(), options.end(), "--withdraws-itself") != options.end();
         if (!withdrawn) {
             EXPECT_TRUE(eventually([&] {
                 return std::all_of(client->windows.begin(), client->windows.end(),
@@ -50,11 +51,12 @@ protected:
 
 TEST_F(X11DesktopTest, VisibleWalkHoldsExactlyTheManagedClientsInStackingOrder) {
     auto client = start({"--title", "alpha", "--title", "beta"});
-    auto hidden = start({"--withdrawn", "--title", "never mapped"});
+    auto hidden = start({"--withdraws-itself", "--title", "withdrew itself"});
+    auto never = start({"--withdrawn", "--title", "never mapped"});  // never a task
 
     const auto walked = walk(ws());
     EXPECT_EQ(titles(walked, true), (std::vector<std::string>{"alpha", "beta", "tint2"}));
-    EXPECT_EQ(titles(walked, false), std::vector<std::string>{"never mapped"});
+    EXPECT_EQ(titles(walked, false), std::vector<std::string>{"withdrew itself"});
 
     // The visible windows are the window manager's clients, no frame, in its stacking order.
     std::vector<xcb_window_t> visible;
@@ -89,6 +91,51 @@ TEST_F(X11DesktopTest, HidingWithdrawsTheWindowWhileItsProgramRunsAndShowingBrin
     EXPECT_EQ(titles(walk(later), true), (std::vector<std::string>{"Hide me", "tint2"}));
     EXPECT_NE(later.ShowWindow(h, SW_SHOW), 0);  // already visible
     EXPECT_EQ(later.ShowWindow(0, SW_SHOW), 0);
+}
+
+// The program's mark: set by a hide, later for a later hide, read by a later run (no handle
+// kept between runs), also on a window without WM_CLASS; gone once the window is shown.
+TEST_F(X11DesktopTest, AHideLeavesAMarkThatLaterRunsReadAndAShowRemoves) {
+    auto plain = start({"--title", "marked first"});
+    auto classless = start({"--no-class", "--title", "marked second"});
+    const HWND first = plain->windows[0], second = classless->windows[0];
+    EXPECT_EQ(ws().HiddenMark(first), 0u);
+    {
+        X11Desktop run(testDisplay());
+        EXPECT_NE(run.ShowWindow(first, SW_HIDE), 0);
+        EXPECT_NE(run.ShowWindow(second, SW_HIDE), 0);
+        run.FinishChanges();
+    }
+    EXPECT_TRUE(eventually([&] { return !observer().managed(first) && !observer().managed(second); }));
+    X11Desktop later(testDisplay());
+    auto hidden = titles(walk(later), false);
+    std::sort(hidden.begin(), hidden.end());
+    EXPECT_EQ(hidden, (std::vector<std::string>{"marked first", "marked second"}));
+    const auto firstMark = later.HiddenMark(first), secondMark = later.HiddenMark(second);
+    EXPECT_GT(firstMark, 0u);
+    EXPECT_GT(secondMark, firstMark);
+    EXPECT_TRUE(later.CanBeTask(second));
+    EXPECT_EQ(later.ShowWindow(second, SW_SHOW), 0);
+    EXPECT_TRUE(eventually([&] { return observer().managed(second) && observer().viewable(second); }));
+    EXPECT_EQ(later.HiddenMark(second), 0u);
+    EXPECT_EQ(X11Desktop(testDisplay()).HiddenMark(first), firstMark);
+    EXPECT_EQ(later.ShowWindow(first, SW_SHOW), 0);
+    EXPECT_TRUE(eventually([&] { return observer().managed(first) && observer().viewable(first); }));
+}
+
+// A window never managed (a toolkit's client leader: a title and a class, never mapped) is
+// no task: not walked, and never mapped.
+TEST_F(X11DesktopTest, AWindowNeverManagedIsNoTaskAndIsNeverMapped) {
+    auto leader = start({"--withdrawn", "--title", "client leader"});
+    const HWND h = leader->windows[0];
+    EXPECT_FALSE(ws().CanBeTask(h));
+    EXPECT_EQ(ws().HiddenMark(h), 0u);
+    EXPECT_EQ(ws().FindWindowA(nullptr, "client leader"), 0u);
+    EXPECT_EQ(ws().ShowWindow(h, SW_SHOW), 0);
+    EXPECT_EQ(ws().ShowWindow(h, SW_SHOWNORMAL), 0);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(observer().viewable(h));
+    EXPECT_FALSE(observer().managed(h));
 }
 
 TEST_F(X11DesktopTest, AWindowHiddenBeforeTheWindowManagerTookItStaysHidden) {

@@ -14,6 +14,9 @@
 #ifdef WENDRIX_HAVE_SWAY
 #include "platform/sway/sway_desktop.h"
 #endif
+#ifdef WENDRIX_HAVE_WLR
+#include "platform/wlr/wlr_desktop.h"
+#endif
 
 namespace wendrix {
 
@@ -40,6 +43,7 @@ const char* backendName(Backend backend) {
     case Backend::KWin: return "kwin";
     case Backend::Sway: return "sway";
     case Backend::Gnome: return "gnome";
+    case Backend::Wlr: return "wlr";
     case Backend::Sim: return "sim";
     }
     return "?";
@@ -55,6 +59,14 @@ bool kwinBackendBuilt() {
 
 bool gnomeBackendBuilt() {
 #ifdef WENDRIX_HAVE_GNOME
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool wlrBackendBuilt() {
+#ifdef WENDRIX_HAVE_WLR
     return true;
 #else
     return false;
@@ -87,20 +99,23 @@ SessionFacts sessionFactsFromEnvironment(bool demo) {
     f.kwinOnBus = [] { return sessionBusHasName("org.kde.KWin"); };
     f.currentDesktop = env("XDG_CURRENT_DESKTOP");
     f.gnomeExtensionOnBus = [] { return sessionBusHasName("org.ketravo.Wendrix.GnomeShell"); };
+#ifdef WENDRIX_HAVE_WLR
+    f.foreignToplevelsOffered = [] { return wlrProtocolsOffered(); };
+#endif
     return f;
 }
 
 BackendChoice chooseBackend(const SessionFacts& f) {
     BackendChoice c;
     if (!f.forced.empty()) {
-        for (Backend b : {Backend::X11, Backend::KWin, Backend::Sway, Backend::Gnome, Backend::Sim}) {
+        for (Backend b : {Backend::X11, Backend::KWin, Backend::Sway, Backend::Gnome, Backend::Wlr, Backend::Sim}) {
             if (f.forced == backendName(b)) {
                 c.backend = b;
                 c.why = "WENDRIX_BACKEND=" + f.forced;
                 return c;
             }
         }
-        c.error = "WENDRIX_BACKEND=" + f.forced + " names no backend (x11, kwin, sway, gnome or sim)";
+        c.error = "WENDRIX_BACKEND=" + f.forced + " names no backend (x11, kwin, sway, gnome, wlr or sim)";
         return c;
     }
     if (f.demo) {
@@ -132,6 +147,12 @@ BackendChoice chooseBackend(const SessionFacts& f) {
             c.hint = kGnomeExtensionHint;
             c.why += gnomeBackendBuilt() ? "GNOME without the wendrix@ketravo Shell extension running; "
                                          : "GNOME, but this build has no GNOME backend; ";
+        }
+        if (f.foreignToplevelsOffered && f.foreignToplevelsOffered()) {
+            c.backend = Backend::Wlr;
+            c.why += "a Wayland compositor that offers the foreign-toplevel protocols";
+            c.hint.clear();
+            return c;
         }
         c.backend = Backend::X11;
         c.why += "a Wayland session without a compositor interface we speak: XWayland (DISPLAY=" +
@@ -169,6 +190,9 @@ void setDesktopLostHandler(const std::function<void(const std::string& message)>
 #ifdef WENDRIX_HAVE_SWAY
     setSwayConnectionLostHandler(handler);
 #endif
+#ifdef WENDRIX_HAVE_WLR
+    setWlrConnectionLostHandler(handler);
+#endif
     (void)handler;
 }
 
@@ -200,7 +224,7 @@ int startDesktop(bool demo, bool verbose, const std::function<std::shared_ptr<Wi
         case Backend::Sway:
 #ifdef WENDRIX_HAVE_SWAY
         {
-            auto desk = std::make_shared<SwayDesktop>();
+            auto desk = std::make_shared<SwayDesktop>(std::string{}, kSwayTimeout, SwayDesktop::FirstWalk::TreeAtConnect);
             if (verbose) std::fprintf(stderr, "wendrix: talking to %s\n", desk->version().c_str());
             setWindowSystem(desk);
             // Our windows are the compositor's own clients; sway lists them with the others.
@@ -217,6 +241,19 @@ int startDesktop(bool demo, bool verbose, const std::function<std::shared_ptr<Wi
             break;
 #else
             throw std::runtime_error("this build has no GNOME backend");
+#endif
+        case Backend::Wlr:
+#ifdef WENDRIX_HAVE_WLR
+        {
+            auto desk = std::make_shared<WlrDesktop>();
+            if (verbose) std::fprintf(stderr, "wendrix: the compositor offers %s\n", desk->offered().c_str());
+            setWindowSystem(desk);
+            // Our windows are the compositor's own clients; it lists them with the others.
+            setenv("QT_QPA_PLATFORM", "wayland;xcb", 0);
+            break;
+        }
+#else
+            throw std::runtime_error("this build has no wlr backend");
 #endif
         case Backend::KWin:
 #ifdef WENDRIX_HAVE_KWIN

@@ -1,12 +1,15 @@
 // Which desktop the Linux program manages, chosen at start-up by the session it finds:
 //
-//   WENDRIX_BACKEND=x11|kwin|sway|gnome|sim  that one, whatever the session
+//   WENDRIX_BACKEND=x11|kwin|sway|gnome|wlr|sim  that one, whatever the session
 //   a Wayland session with $SWAYSOCK       sway (the i3 IPC protocol)
 //   a Wayland session with KWin on D-Bus   kwin (KWin's scripting)
 //   a GNOME Wayland session whose Shell    gnome (the program's Shell extension
 //     runs our extension                     wendrix@ketravo); GNOME without it: x11 on
 //                                            XWayland with the notice below, and how to
 //                                            enable the extension
+//   a Wayland compositor that offers the   wlr (labwc, wayfire, Hyprland, niri ...)
+//     foreign-toplevel protocols (read
+//     from its globals)
 //   any other Wayland session              x11 on XWayland, with a notice that only the
 //                                          X11 windows are reachable there
 //   an X11 session                         x11 (EWMH), i3 included
@@ -21,7 +24,7 @@
 
 namespace wendrix {
 
-enum class Backend { X11, KWin, Sway, Gnome, Sim };
+enum class Backend { X11, KWin, Sway, Gnome, Wlr, Sim };
 const char* backendName(Backend backend);
 
 // What the choice looks at; from the environment, or made up by a test.
@@ -37,6 +40,9 @@ struct SessionFacts {
     std::string currentDesktop{};  // XDG_CURRENT_DESKTOP
     // Whether the extension's name is on the session bus; asked only when it decides.
     std::function<bool()> gnomeExtensionOnBus{};
+    // Whether the Wayland display offers zwlr_foreign_toplevel_manager_v1 or
+    // ext_foreign_toplevel_list_v1; asked only when it decides.
+    std::function<bool()> foreignToplevelsOffered{};
 };
 SessionFacts sessionFactsFromEnvironment(bool demo);
 
@@ -67,9 +73,10 @@ bool kwinBackendBuilt();
 // extension, or std::runtime_error when the extension cannot be reached.
 std::shared_ptr<WindowSystem> makeGnomeDesktop();
 bool gnomeBackendBuilt();
+bool wlrBackendBuilt();
 
-// Runs when the desktop's connection is lost under the running program (the X display, or
-// sway's socket), whichever backend is in use.
+// Runs when the desktop's connection is lost under the running program (the X display, sway's
+// socket, or the Wayland connection of the wlr backend), whichever backend is in use.
 void setDesktopLostHandler(const std::function<void(const std::string& message)>& handler);
 
 // Chooses, makes and installs the backend (the demonstration desktop for sim), prints the

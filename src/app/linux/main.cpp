@@ -3,12 +3,17 @@
 // commands (--list, --hide ...) need no widgets; --help and --version need no display. Every start that cannot open its display says so in one line
 // and ends with status 1; a display lost while the program runs ends it once, cleanly, with
 // its settings saved and status 1.
+#include <fcntl.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +21,7 @@
 #include "app/linux/backend_choice.h"
 #include "core/app.h"
 #include "core/command_line.h"
+#include "core/console_toolkit.h"
 #include "legal_strings.h"
 #include "platform/forms/toolkit.h"
 #include "platform/os/app_info.h"
@@ -25,16 +31,12 @@
 #include "platform/posix/single_instance.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/winsys/window_system.h"
+#include "ui/autohide/autohide_run.h"
 #include "ui/shortcuts/shortcuts_run.h"
 #include "version.h"
 #ifdef WENDRIX_HAVE_QT
-#include <QSocketNotifier>
-#include <QString>
-#include <QtGlobal>
-
-#include "platform/qt/qt_session.h"
-#include "platform/qt/qt_toolkit.h"
-#include "platform/qt/qt_tray.h"
+#include "app/linux/lazy_toolkit.h"
+#include "platform/qt/qt_module.h"
 #endif
 #ifdef WENDRIX_HAVE_X11
 #include "platform/x11/x11_desktop.h"
@@ -71,10 +73,40 @@ std::shared_ptr<wendrix::WindowSystem> demoDesktop() {
     return desk;
 }
 
+// Descriptors 0 to 2 that were closed when the program started. Each is opened on /dev/null
+// at once, so that no connection the program opens (the X socket) takes its number and
+// receives what is written there; a closed standard output still fails the command.
+bool stdoutClosed = false;
+
+void keepStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (fd == 1) stdoutClosed = true;
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != fd && opened >= 0) close(opened);  // another thread took the number: none here
+    }
+}
+
+// The command's output to standard output, every write checked; the messages to standard
+// error, which has nowhere else to tell of its own failure.
 struct StdConsole : wendrix::Console {
-    void out(std::string_view t) override { std::fwrite(t.data(), 1, t.size(), stdout); }
+    void out(std::string_view t) override {
+        if (std::fwrite(t.data(), 1, t.size(), stdout) != t.size()) failed = true;
+    }
     void err(std::string_view t) override { std::fwrite(t.data(), 1, t.size(), stderr); }
+    bool failed = false;
 };
+
+// The exit status once the output is out: what could not be written (a closed output, a
+// full disk, a reader gone) makes a command that was done fail, with a line that says so.
+int finishOutput(int status, bool writeFailed) {
+    const int flushed = std::fflush(stdout);
+    const int error = errno;
+    if (!stdoutClosed && !writeFailed && flushed == 0 && !std::ferror(stdout)) return status;
+    const std::string why = stdoutClosed ? "it is closed" : std::strerror(error);
+    std::fprintf(stderr, "wendrix: cannot write to standard output: %s\n", why.c_str());
+    return wendrix::kExitFailed;
+}
 
 [[noreturn]] void fail(const std::string& message, int status = wendrix::kExitFailed) {
     std::fprintf(stderr, "wendrix: %s\n", message.c_str());
@@ -108,29 +140,23 @@ void checkDemoDisplay(const std::string& display) {
 }
 
 #ifdef WENDRIX_HAVE_QT
-// Qt ends a start it cannot make (no display, no platform plugin) with a fatal message and
-// an abort; the program's own one line and status 1 stand in for them.
 std::string qtDisplay;
-void startUpMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtFatalMsg) {
-        fail("cannot show its window on the display \"" + qtDisplay + "\": " +
-             message.section('\n', 0, 0).toStdString());
-    }
-    // Qt's warnings on the way there (a plugin it tried) would only bury that line.
+wendrix::LazyQtToolkit* qtToolkit = nullptr;  // the process's toolkit, set once
+
+// A start Qt cannot make (no display, no platform plugin): one line and status 1.
+void qtStartFailed(const std::string& message) {
+    fail("cannot show its window on the display \"" + qtDisplay + "\": " + message);
 }
 
 // A display lost under the running program: the main window unloads without touching a
 // widget, saves what the settings say with the last geometry it knew, and the process ends
 // once, with status 1, before any static destructor runs.
 void displayLost(const std::string& reason) {
-    static bool ending = false;
-    if (ending) return;
-    ending = true;
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true)) return;
     std::fprintf(stderr, "wendrix: %s; the program ends\n", reason.c_str());
-    if (wendrix::hasToolkit()) {
-        if (auto* qt = dynamic_cast<wendrix::QtToolkit*>(&wendrix::toolkit())) qt->detachFromDisplay();
-    }
-    wendrix::AppExit(wendrix::kExitFailed);
+    if (qtToolkit && qtToolkit->started()) qtToolkit->module()->detachFromDisplay(qtToolkit->real());
+    wendrix::AppExitUnattended(wendrix::kExitFailed);
     std::_Exit(wendrix::kExitFailed);  // AppExit ends the process; this is the guard
 }
 #endif
@@ -143,6 +169,13 @@ std::string desktopKey(const std::string& display) {
 }
 
 #ifdef WENDRIX_HAVE_QT
+// Reads the descriptor as the event loop runs, from Qt's start on.
+void whenReadable(int fd, std::function<bool()> ready) {
+    qtToolkit->whenStarted([fd, ready = std::move(ready)](const wendrix::qt::ModuleApi& module) {
+        module.watchReadable(fd, ready);
+    });
+}
+
 // The platform's global keys, read as the event loop runs (X11: a key grab of our own).
 void startGlobalKeys(const std::string& display) {
     const std::string backend = wendrix::windowSystem().name();
@@ -150,11 +183,7 @@ void startGlobalKeys(const std::string& display) {
         // The desktop portal's global shortcuts, where the desktop offers them.
         try {
             auto keys = std::make_shared<wendrix::PortalShortcuts>();
-            auto* notifier = new QSocketNotifier(keys->fd(), QSocketNotifier::Read);
-            // A connection that is gone would stay readable for ever: no more reading then.
-            QObject::connect(notifier, &QSocketNotifier::activated, [keys, notifier] {
-                if (!keys->dispatch()) notifier->setEnabled(false);
-            });
+            whenReadable(keys->fd(), [keys] { return keys->dispatch(); });
             wendrix::setGlobalKeys(keys);
         } catch (const std::exception&) {
             // None: the keys set are said to do nothing, with the commands to bind instead.
@@ -165,10 +194,7 @@ void startGlobalKeys(const std::string& display) {
     if (backend != "x11") return;
     try {
         auto keys = std::make_shared<wendrix::X11Hotkeys>(display.c_str());
-        auto* notifier = new QSocketNotifier(keys->fd(), QSocketNotifier::Read);
-        QObject::connect(notifier, &QSocketNotifier::activated, [keys, notifier] {
-            if (!keys->dispatch()) notifier->setEnabled(false);
-        });
+        whenReadable(keys->fd(), [keys] { return keys->dispatch(); });
         wendrix::setGlobalKeys(keys);
     } catch (const std::exception&) {
         // No keys then: the settings' keys are said to be refused when they are applied.
@@ -185,25 +211,35 @@ void answerSecondStarts(wendrix::InstanceLock& lock) {
         std::fprintf(stderr, "wendrix: a second start cannot show this window: %s\n", why.c_str());
         return;
     }
-    auto* notifier = new QSocketNotifier(lock.fd(), QSocketNotifier::Read);
-    QObject::connect(notifier, &QSocketNotifier::activated, [&lock] { lock.dispatch([] { wendrix::ShowMainWindow(); }); });
+    whenReadable(lock.fd(), [&lock] {
+        lock.dispatch([] { wendrix::ShowMainWindow(); });
+        return true;
+    });
 }
 #endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepStandardDescriptors();
     describeProgram(argv[0]);
     const wendrix::Command command = wendrix::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (command.kind) {
-    case wendrix::CommandKind::Help: std::fputs(wendrix::UsageText().c_str(), stdout); return wendrix::kExitDone;
-    case wendrix::CommandKind::Version: std::printf("%s\n", wendrix::VersionText().c_str()); return wendrix::kExitDone;
+    case wendrix::CommandKind::Help: {
+        const bool failed = std::fputs(wendrix::UsageText().c_str(), stdout) < 0;
+        return finishOutput(wendrix::kExitDone, failed);
+    }
+    case wendrix::CommandKind::Version: {
+        const bool failed = std::printf("%s\n", wendrix::VersionText().c_str()) < 0;
+        return finishOutput(wendrix::kExitDone, failed);
+    }
     case wendrix::CommandKind::UsageError:
         std::fprintf(stderr, "wendrix: %s (wendrix --help lists the options)\n", command.error.c_str());
         return wendrix::kExitUsage;
     default: break;
     }
     wendrix::App().commandLine = command.rest;
+    wendrix::autoHideOptions().waitSeconds = command.waitSeconds;
 
     // The pretend desktop's commands need no display; its window does.
     const bool needsDisplay = !(command.demo && command.kind != wendrix::CommandKind::Window);
@@ -221,7 +257,15 @@ int main(int argc, char** argv) {
         // The desktop's connection is closed here, everything sent.
         wendrix::setToolkit(nullptr);
         wendrix::setWindowSystem(nullptr);
-        return status;
+        return finishOutput(status, console.failed);
+    }
+    if (command.noPrompt) {
+        // The AutoHide pass with no boxes: what it would show goes to standard error, and
+        // the Program Manager question is answered No. The pass ends the process.
+        StdConsole console;
+        wendrix::setToolkit(std::make_shared<wendrix::ConsoleToolkit>(console, false));
+        wendrix::Main();
+        return wendrix::kExitFailed;  // not reached
     }
     if (command.demo) wendrix::App().title = "Ketravo Wendrix - Demo (a pretend desktop)";
     // A copy that owns the keys and the tray runs already: it shows its window instead (the
@@ -236,25 +280,37 @@ int main(int argc, char** argv) {
 
 #ifdef WENDRIX_HAVE_QT
     qtDisplay = display;
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    const QtMessageHandler previous = qInstallMessageHandler(startUpMessages);
-    wendrix::setToolkit(wendrix::makeQtToolkit(qtArgc, qtArgv, native));
-    qInstallMessageHandler(previous);
-
-    wendrix::qt::watchEndSignals([] {
-        wendrix::RequestExit();
-        wendrix::AppExit();
+    // Qt starts when the first window or message box is shown; an AutoHide pass with nothing
+    // to tell ends without it.
+    auto lazy = std::make_shared<wendrix::LazyQtToolkit>(argv[0], native, qtStartFailed);
+    qtToolkit = lazy.get();
+    bool mainLoaded = false;
+    // Exit handlers run in the reverse order of their making: this one must come after the
+    // program's state that the unload needs (the settings engine, the forms' registry ...),
+    // made by the main window's load.
+    auto watchToolkitExit = [] {
+        qtToolkit->module()->onToolkitExit(
+            [] { displayLost("lost the connection to the X display \"" + qtDisplay + "\""); });
+    };
+    lazy->onStarted([&mainLoaded, watchToolkitExit](const wendrix::qt::ModuleApi& module) {
+        // A signal ends the program without waiting for anybody: a save that fails is reported.
+        module.watchEndSignals([] { wendrix::AppExitUnattended(); });
+        module.onWaylandConnectionLost([](const std::string&) {
+            const char* wayland = std::getenv("WAYLAND_DISPLAY");
+            displayLost(std::string("lost the connection to the Wayland display \"") + (wayland ? wayland : "") +
+                        "\" (the compositor ended or closed it)");
+        });
+        module.watchEventLoop(30, "the display does not answer (the main window has waited 30 seconds for it)");
+        if (mainLoaded) watchToolkitExit();
     });
+    wendrix::setToolkit(lazy);
     wendrix::setDesktopLostHandler([](const std::string& message) { displayLost(message); });
     if (!command.demo) startGlobalKeys(display);
-    wendrix::setTrayIcon(wendrix::makeQtTrayIcon());
+    wendrix::setTrayIcon(std::make_shared<wendrix::LazyQtTrayIcon>(*lazy));
     wendrix::Main();
+    mainLoaded = true;
+    if (lazy->started()) watchToolkitExit();
     if (!command.demo && wendrix::OwnsKeysOrTray()) answerSecondStarts(instance);
-    // After the main window's load: exit handlers run in the reverse order of their making,
-    // and the program's state that the unload needs (the settings engine, the forms'
-    // registry ...) is made by then, so it is still there when this one runs.
-    wendrix::qt::onToolkitExit([] { displayLost("lost the connection to the X display \"" + qtDisplay + "\""); });
     wendrix::RunUntilExit();
     return 0;
 #else

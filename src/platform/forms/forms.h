@@ -377,7 +377,9 @@ public:
     const Form* owner = nullptr;
     bool bold = false;  // the form's font
     // The smallest outer size, in twips, that the form's layout has room in (0: any size).
-    // A window-position value below it is never saved, and one read back is not used.
+    // A window-position value below it is never saved, and one read back is not used; the
+    // renderers make it the window's minimum size (the window manager's size hints, Win32's
+    // WM_GETMINMAXINFO).
     int minLayoutWidth = 0;
     int minLayoutHeight = 0;
 

@@ -6,17 +6,29 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/forms/forms.h"
 #include "platform/winsys/win_types.h"
 
 namespace wendrix {
 
+// A rectangle of the desktop, in twips.
+struct ScreenArea {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
 struct ScreenInfo {
+    // The primary screen.
     int widthTwips = 1024 * 15;
     int heightTwips = 768 * 15;
     int twipsPerPixelX = 15;
     int twipsPerPixelY = 15;
+    // Every screen present, on the desktop's coordinates; empty: only the primary one, at 0, 0.
+    std::vector<ScreenArea> screens;
+    std::vector<ScreenArea> all() const {
+        return screens.empty() ? std::vector<ScreenArea>{{0, 0, widthTwips, heightTwips}} : screens;
+    }
 };
 
 class Toolkit {

@@ -46,6 +46,10 @@ public:
 private:
     bool isHidden(const gnome::Window& w) const override { return w.hidden; }
     bool isActive(const gnome::Window& w) const override { return w.focused; }
+    std::vector<std::string> classesOf(const gnome::Window& w) const override {
+        if (w.wmClass.empty()) return {};
+        return {w.wmClass};
+    }
     void markStandIn(gnome::Window& w, bool hidden, bool above) const override;
     BOOL requestHide(const std::uint64_t& id) override;
     BOOL requestShow(const std::uint64_t& id, bool minimize, bool activate) override;

@@ -241,25 +241,67 @@ bool Bus::takeName(Clock::time_point deadline) {
 
 void Bus::giveBackName() { sd_bus_release_name(bus_, kOurService); }
 
-int Bus::loadScript(const std::string& plugin, Clock::time_point deadline) {
+bool Bus::kwinAnswersPing() {
+    ErrorFree error;
+    sd_bus_message* call = nullptr;
+    if (sd_bus_message_new_method_call(bus_, &call, kKWinService, "/", "org.freedesktop.DBus.Peer", "Ping") < 0)
+        return false;
+    Message owned(call);
+    sd_bus_message* raw = nullptr;
+    const int r = sd_bus_call(bus_, call, std::chrono::microseconds(kPingTimeout).count(), &error.e, &raw);
+    if (raw) sd_bus_message_unref(raw);
+    return r >= 0;
+}
+
+bool Bus::pumpUntil(const std::function<bool()>& done, Patience& patience, const std::function<bool()>& kwinOwesReply) {
+    while (!done()) {
+        if (pump(patience.deadline)) continue;
+        const auto now = Clock::now();
+        if (now < patience.deadline) return false;  // the bus itself failed
+        // KWin has taken a call of ours and not answered it yet: its main thread is busy.
+        // While KWin is alive (it still answers a ping) it is given more time, up to the limit.
+        if (!kwinOwesReply() || now >= patience.limit || !kwinAnswersPing()) return false;
+        patience.deadline = std::min(Clock::now() + timeout_, patience.limit);
+    }
+    return true;
+}
+
+int Bus::loadScript(const std::string& plugin, Patience& patience) {
     for (;;) {
-        ErrorFree error;
-        sd_bus_message* raw = nullptr;
-        if (sd_bus_call_method(bus_, kKWinService, "/Scripting", "org.kde.kwin.Scripting", "loadScript",
-                               &error.e, &raw, "ss", scriptPath_.c_str(), plugin.c_str()) >= 0) {
-            Message reply(raw);
+        struct Load {
+            bool done = false;
             int32_t id = -1;
-            if (sd_bus_message_read(reply.get(), "i", &id) < 0) id = -1;
-            return id;
+            std::string errorName, errorMessage;
+        } load;
+        auto loaded = [](sd_bus_message* m, void* userdata, sd_bus_error*) -> int {
+            auto* l = static_cast<Load*>(userdata);
+            l->done = true;
+            if (const sd_bus_error* e = sd_bus_message_get_error(m)) {
+                l->errorName = e->name ? e->name : "";
+                l->errorMessage = e->message ? e->message : "";
+            } else if (sd_bus_message_read(m, "i", &l->id) < 0) {
+                l->id = -1;
+            }
+            return 0;
+        };
+        sd_bus_slot* slot = nullptr;
+        if (sd_bus_call_method_async(bus_, &slot, kKWinService, "/Scripting", "org.kde.kwin.Scripting", "loadScript",
+                                     loaded, &load, "ss", scriptPath_.c_str(), plugin.c_str()) < 0) {
+            fail("the scripting service cannot be reached");
         }
+        const bool answered = pumpUntil([&] { return load.done; }, patience, [&] { return !load.done; });
+        sd_bus_slot_unref(slot);  // a reply still to come is dropped
+        if (!answered) fail("KWin did not take the helper script in time");
+        if (load.errorName.empty()) return load.id;
         // A KWin that has only just started offers its scripting a moment after its name (at
         // log-in, when the AutoHide pass runs): it is waited for, within the request's time.
-        const bool notYet = error.e.name && (std::strcmp(error.e.name, SD_BUS_ERROR_UNKNOWN_OBJECT) == 0 ||
-                                             std::strcmp(error.e.name, SD_BUS_ERROR_UNKNOWN_METHOD) == 0 ||
-                                             std::strcmp(error.e.name, SD_BUS_ERROR_UNKNOWN_INTERFACE) == 0);
-        if (!notYet || Clock::now() + std::chrono::milliseconds(100) >= deadline) {
+        const char* name = load.errorName.c_str();
+        const bool notYet = std::strcmp(name, SD_BUS_ERROR_UNKNOWN_OBJECT) == 0 ||
+                            std::strcmp(name, SD_BUS_ERROR_UNKNOWN_METHOD) == 0 ||
+                            std::strcmp(name, SD_BUS_ERROR_UNKNOWN_INTERFACE) == 0;
+        if (!notYet || Clock::now() + std::chrono::milliseconds(100) >= patience.deadline) {
             fail(std::string("the scripting service does not answer") +
-                 (error.e.message ? std::string(" (") + error.e.message + ")" : ""));
+                 (load.errorMessage.empty() ? std::string() : " (" + load.errorMessage + ")"));
         }
         const auto step = Clock::now() + std::chrono::milliseconds(100);
         while (pump(step)) {
@@ -268,12 +310,20 @@ int Bus::loadScript(const std::string& plugin, Clock::time_point deadline) {
 }
 
 void Bus::unloadScript(const std::string& plugin) {
+    // Waited for briefly only: a KWin too busy to answer carries it out when it can.
+    sd_bus_message* call = nullptr;
+    if (sd_bus_message_new_method_call(bus_, &call, kKWinService, "/Scripting", "org.kde.kwin.Scripting",
+                                       "unloadScript") < 0)
+        return;
+    Message owned(call);
+    if (sd_bus_message_append(call, "s", plugin.c_str()) < 0) return;
     ErrorFree error;
-    sd_bus_call_method(bus_, kKWinService, "/Scripting", "org.kde.kwin.Scripting", "unloadScript",
-                       &error.e, nullptr, "s", plugin.c_str());
+    sd_bus_message* reply = nullptr;
+    sd_bus_call(bus_, call, std::chrono::microseconds(kUnloadTimeout).count(), &error.e, &reply);
+    if (reply) sd_bus_message_unref(reply);
 }
 
-void Bus::startScript(int scriptId, Clock::time_point deadline) {
+void Bus::startScript(int scriptId, Patience& patience) {
     // KWin 5.27 offers a loaded script at /<N>, later versions at /Scripting/Script<N>.
     const std::string paths[] = {"/" + std::to_string(scriptId), "/Scripting/Script" + std::to_string(scriptId)};
     for (const std::string& path : paths) {
@@ -296,36 +346,39 @@ void Bus::startScript(int scriptId, Clock::time_point deadline) {
                                      &f, "") < 0) {
             fail("cannot start the helper script");
         }
-        while (!f.runDone && !f.answered && pump(deadline)) {
-        }
+        pumpUntil([&] { return f.runDone || f.answered; }, patience, [&] { return !f.runDone; });
         sd_bus_slot_unref(slot);
-        if (f.answered || !f.runDone) return;  // answered, or the deadline: the caller sees it
+        if (f.answered || !f.runDone) return;  // answered, or out of time: the caller sees it
         if (!f.runFailed) return;
         if (!f.runUnknownObject) fail("the helper script did not start (" + f.runError + ")");
     }
     fail("the helper script cannot be started on this KWin");
 }
 
+std::string Bus::newToken() {
+    std::string token;
+    // A token nobody can guess, so that no stray call is taken for the answer.
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    unsigned char bytes[16] = {};
+    random.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    static const char* hex = "0123456789abcdef";
+    for (unsigned char b : bytes) {
+        token.push_back(hex[b >> 4]);
+        token.push_back(hex[b & 15]);
+    }
+    return token + "-" + std::to_string(serial_);
+}
+
 Json Bus::call(const Request& request) {
-    const auto deadline = Clock::now() + timeout_;
+    const auto start = Clock::now();
+    Patience patience{start + timeout_, start + std::max(timeout_, slowLimit_)};
     kwin_ = nameOwner(kKWinService);
     if (kwin_.empty()) fail("KWin is no longer on the session bus");
-    if (!takeName(deadline)) fail("another instance of the program keeps KWin busy");
-
-    const std::string plugin = "wendrix-" + std::to_string(getpid()) + "-" + std::to_string(++serial_);
-    flight_ = std::make_unique<Flight>();
-    flight_->request = &request;
-    // A token nobody can guess, so that no stray call is taken for the answer.
-    {
-        std::ifstream random("/dev/urandom", std::ios::binary);
-        unsigned char bytes[16] = {};
-        random.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-        static const char* hex = "0123456789abcdef";
-        for (unsigned char b : bytes) {
-            flight_->token.push_back(hex[b >> 4]);
-            flight_->token.push_back(hex[b & 15]);
-        }
-        flight_->token += "-" + std::to_string(serial_);
+    if (!takeName(patience.deadline)) {
+        const std::string holder = nameOwner(kOurService);
+        fail(holder.empty() ? "KWin's scripting is busy with another program"
+                            : "another instance of the program keeps KWin busy (" + std::string(kOurService) +
+                                  " is held by " + holder + ")");
     }
 
     if (request.linger) {
@@ -333,31 +386,47 @@ Json Bus::call(const Request& request) {
         for (const std::string& old : lingering_) unloadScript(old);
         lingering_.clear();
     }
-    bool loaded = false;
     std::string problem;
-    try {
-        const int id = loadScript(plugin, deadline);
-        if (id < 0) fail("the helper script could not be loaded");
-        loaded = true;
-        startScript(id, deadline);
-        while (!flight_->answered && pump(deadline)) {
+    std::string answer;
+    // A script that KWin ran but that never answered is taken for lost: sent once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::string plugin = "wendrix-" + std::to_string(getpid()) + "-" + std::to_string(++serial_);
+        flight_ = std::make_unique<Flight>();
+        flight_->request = &request;
+        flight_->token = newToken();
+        bool loaded = false;
+        bool lost = false;
+        problem.clear();
+        try {
+            const int id = loadScript(plugin, patience);
+            if (id < 0) fail("the helper script could not be loaded");
+            loaded = true;
+            startScript(id, patience);
+            pumpUntil([&] { return flight_->answered; }, patience, [] { return false; });
+            if (!flight_->answered) {
+                lost = flight_->runDone && !flight_->handedOut;
+                problem = "no answer from the helper script in time";
+            }
+        } catch (const RuntimeError& e) {
+            problem = e.description();
+            loaded = true;  // perhaps loaded by a KWin that answered too late: unloaded all the same
         }
-        if (!flight_->answered) problem = "no answer from the helper script in time";
-    } catch (const RuntimeError& e) {
-        problem = e.description();
+        if (!problem.empty() && nameOwner(kKWinService) != kwin_) problem = "KWin left the session bus during the request";
+        bool keep = false;
+        if (request.linger && flight_->answered) {
+            const auto parsed = Json::parse(flight_->answer);
+            keep = parsed && (*parsed)["waiting"].asBool();
+        }
+        if (loaded) {
+            if (keep) lingering_.push_back(plugin);
+            else unloadScript(plugin);
+        }
+        answer = flight_->answer;
+        if (problem.empty() && !flight_->refusal.empty()) problem = "the window's earlier values cannot be kept: " + flight_->refusal;
+        flight_.reset();
+        if (!lost || Clock::now() >= patience.limit) break;
+        patience.deadline = std::min(Clock::now() + timeout_, patience.limit);
     }
-    bool keep = false;
-    if (request.linger && flight_->answered) {
-        const auto parsed = Json::parse(flight_->answer);
-        keep = parsed && (*parsed)["waiting"].asBool();
-    }
-    if (loaded) {
-        if (keep) lingering_.push_back(plugin);
-        else unloadScript(plugin);
-    }
-    const std::string answer = flight_->answer;
-    if (problem.empty() && !flight_->refusal.empty()) problem = "the window's earlier values cannot be kept: " + flight_->refusal;
-    flight_.reset();
     giveBackName();
     if (!problem.empty()) {
         if (problem.rfind("KWin: ", 0) == 0) problem = problem.substr(6);

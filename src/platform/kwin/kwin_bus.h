@@ -50,7 +50,11 @@ public:
     // cannot be reached or does not answer in time.
     Json call(const Request& request);
 
+    // timeout: how long a request waits for KWin. slowLimit: how long in all it may wait for a
+    // KWin that has taken one of its calls and is alive but busy (its main thread held up,
+    // as at log-in while it maps many windows).
     void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+    void setSlowLimit(std::chrono::milliseconds limit) { slowLimit_ = limit; }
     // Where the helper script lies (written once per process).
     const std::string& scriptPath() const { return scriptPath_; }
 
@@ -62,10 +66,21 @@ private:
     std::string nameOwner(const char* name);
     bool takeName(std::chrono::steady_clock::time_point deadline);
     void giveBackName();
-    int loadScript(const std::string& plugin, std::chrono::steady_clock::time_point deadline);
+    // When the request is to be answered by: the deadline, moved on while KWin is busy
+    // with a call of ours, never past the limit.
+    struct Patience {
+        std::chrono::steady_clock::time_point deadline;
+        std::chrono::steady_clock::time_point limit;
+    };
+    int loadScript(const std::string& plugin, Patience& patience);
     void unloadScript(const std::string& plugin);
-    void startScript(int scriptId, std::chrono::steady_clock::time_point deadline);
+    void startScript(int scriptId, Patience& patience);
     bool pump(std::chrono::steady_clock::time_point deadline);
+    // Pumps the bus until done() holds; false when the patience ran out or the bus failed.
+    bool pumpUntil(const std::function<bool()>& done, Patience& patience,
+                   const std::function<bool()>& kwinOwesReply);
+    bool kwinAnswersPing();
+    std::string newToken();
 
     sd_bus* bus_ = nullptr;
     sd_bus_slot* object_ = nullptr;
@@ -73,6 +88,9 @@ private:
     std::string kwin_;  // KWin's unique name for the request in flight
     std::string scriptPath_;
     std::chrono::milliseconds timeout_{5000};
+    std::chrono::milliseconds slowLimit_{30000};
+    static constexpr std::chrono::milliseconds kPingTimeout{1000};
+    static constexpr std::chrono::milliseconds kUnloadTimeout{2000};
     unsigned long serial_ = 0;
     std::vector<std::string> lingering_;
 

@@ -60,6 +60,7 @@ KWinDesktop::~KWinDesktop() = default;
 std::shared_ptr<WindowSystem> makeKWinDesktop() { return std::make_shared<KWinDesktop>(); }
 
 void KWinDesktop::setTimeout(std::chrono::milliseconds timeout) { bus_->setTimeout(timeout); }
+void KWinDesktop::setSlowLimit(std::chrono::milliseconds limit) { bus_->setSlowLimit(limit); }
 
 const std::string& KWinDesktop::memoryPath() const { return memory_->path(); }
 
@@ -141,12 +142,38 @@ HWND KWinDesktop::FindWindowA(const char* className, const char* windowName) {
 
 // --- the requests, through the helper script -------------------------------------------------
 
-BOOL KWinDesktop::requestHide(const std::string& id) {
+void KWinDesktop::requestBatch(const std::vector<Change>& changes) {
+    if (changes.empty()) return;
     kwin::Request request;
-    request.id = id;
-    request.op = "hide";
-    request.data = "{}";
-    request.remember = [this, live = knownIds()](const std::string& windowId, const std::string& json) {
+    request.op = "batch";
+    std::string items;
+    for (const Change& c : changes) {
+        if (!items.empty()) items += ",";
+        if (c.hide) {
+            items += "{\"op\":\"hide\",\"id\":" + kwin::quoteJson(c.id) + "}";
+            continue;
+        }
+        kwin::Earlier earlier = memory_->recall(c.id).value_or(kwin::Earlier{});
+        if (c.minimize) earlier.minimized = true;
+        items += "{\"op\":\"show\",\"id\":" + kwin::quoteJson(c.id) + ",\"data\":{\"earlier\":" +
+                 earlierJson(earlier) + ",\"activate\":" + (c.activate ? "true" : "false") +
+                 ",\"minimize\":" + (c.minimize ? "true" : "false") + "}}";
+    }
+    request.data = "{\"items\":[" + items + "]}";
+    request.remember = rememberEarlier();
+    const Json answer = bus_->call(request);
+    // What KWin did not do is not remembered as done.
+    const std::vector<Json>& results = answer["results"].items();
+    for (size_t i = 0; i < changes.size() && i < results.size(); ++i) {
+        const Json& r = results[i];
+        if (!r["found"].asBool()) continue;
+        const bool wasVisible = r["wasVisible"].asBool();
+        if (changes[i].hide ? (wasVisible && !r["hidden"].asBool()) : !wasVisible) memory_->forget(changes[i].id);
+    }
+}
+
+std::function<void(const std::string&, const std::string&)> KWinDesktop::rememberEarlier() {
+    return [this, live = knownIds()](const std::string& windowId, const std::string& json) {
         const auto parsed = Json::parse(json);
         if (!parsed || !parsed->isObject()) throw std::runtime_error("unreadable earlier values");
         kwin::Earlier e;
@@ -156,6 +183,14 @@ BOOL KWinDesktop::requestHide(const std::string& id) {
         e.skipPager = (*parsed)["skipPager"].asBool();
         memory_->remember(windowId, e, live);
     };
+}
+
+BOOL KWinDesktop::requestHide(const std::string& id) {
+    kwin::Request request;
+    request.id = id;
+    request.op = "hide";
+    request.data = "{}";
+    request.remember = rememberEarlier();
     const Json answer = bus_->call(request);
     if (!answer["found"].asBool()) return 0;
     const bool wasVisible = answer["wasVisible"].asBool();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,7 @@ public:
 
     // How long one request to KWin may take before it counts as failed.
     void setTimeout(std::chrono::milliseconds timeout);
+    void setSlowLimit(std::chrono::milliseconds limit);
     // The file that keeps hidden windows' earlier values.
     const std::string& memoryPath() const;
     // KWin's windows now, topmost first.
@@ -62,6 +64,12 @@ public:
 private:
     bool isHidden(const kwin::Window& w) const override { return w.hidden(); }
     bool isActive(const kwin::Window& w) const override { return w.active && !w.dock && !w.desktop; }
+    std::vector<std::string> classesOf(const kwin::Window& w) const override {
+        std::vector<std::string> names;
+        for (const std::string* n : {&w.resourceClass, &w.resourceName})
+            if (!n->empty()) names.push_back(*n);
+        return names;
+    }
     void markStandIn(kwin::Window& w, bool hidden, bool above) const override;
     BOOL requestHide(const std::string& id) override;
     BOOL requestShow(const std::string& id, bool minimize, bool activate) override;
@@ -69,6 +77,10 @@ private:
     void requestAbove(HWND hwnd, const std::optional<kwin::Window>& target, bool above) override;
     void requestMove(const kwin::Window& target, int x, int y, int cx, int cy, UINT flags) override;
     void requestClose(const std::string& id) override;
+    // A read-ahead's hides and shows: one run of the helper script for all of them.
+    void requestBatch(const std::vector<Change>& changes) override;
+    // What keeps a window's earlier values when the script reports them, before it hides it.
+    std::function<void(const std::string&, const std::string&)> rememberEarlier();
     std::optional<BOOL> showOrHideKeptByShell(const kwin::Window& target, UINT flags) override;
     // One request about one window; whether KWin found it.
     bool act(const std::string& op, const std::string& id, const std::string& data = "{}");

@@ -1,5 +1,5 @@
-// A small reader and writer of JSON text: the form in which the KWin script and the program
-// hand each other data. Strings come out as UTF-8 (a lone UTF-16 surrogate as U+FFFD).
+// JSON text, the form in which the KWin script and the program hand each other data, read and
+// written by nlohmann-json. Strings come out as UTF-8 (a lone UTF-16 surrogate as U+FFFD).
 #pragma once
 
 #include <map>

@@ -2,27 +2,60 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+
+#include "platform/errors/runtime_error.h"
 
 namespace wendrix::kwin {
 
 namespace {
 
-// Holds the lock file's lock for the life of the object.
+[[noreturn]] void fail(const std::string& message) { throw RuntimeError(err::kWindowSystem, message); }
+
+// Opens a file of the state folder without waiting on it (a FIFO in its place would block an
+// ordinary open) and only if it is a regular file; -1 when it does not exist.
+int openRegular(const std::string& path, int flags) {
+    const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == ENOENT && !(flags & O_CREAT)) return -1;
+        fail("cannot open " + path);
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        fail(path + " is not a regular file");
+    }
+    return fd;
+}
+
+// Holds the lock file's lock for the life of the object, waiting for another instance of the
+// program as long as a request to the desktop may take, never longer.
 class Lock {
 public:
-    explicit Lock(const std::string& path) : fd_(open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        if (fd_ >= 0) flock(fd_, LOCK_EX);
+    explicit Lock(const std::string& path) : fd_(openRegular(path + ".lock", O_RDWR | O_CREAT)) {
+        const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+        while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+                close(fd_);
+                fail("the lock " + path + ".lock is held by another program (waited " +
+                     std::to_string(kLockPatience.count() / 1000) + " s)");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
-    ~Lock() {
-        if (fd_ >= 0) close(fd_);
-    }
+    ~Lock() { close(fd_); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
 
 private:
     int fd_;
@@ -34,7 +67,16 @@ using Table = std::map<std::string, Earlier>;
 // switcher, skip pager). Lines that do not have that form are left out.
 Table read(const std::string& path) {
     Table table;
-    std::ifstream in(path);
+    const int fd = openRegular(path, O_RDONLY);
+    if (fd < 0) return table;
+    std::string bytes;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0) bytes.append(chunk, static_cast<size_t>(n));
+    }
+    close(fd);
+    std::istringstream in(bytes);
     std::string line;
     while (std::getline(in, line)) {
         const size_t tab = line.find('\t');

@@ -97,9 +97,10 @@ function list(token) {
     answer(token, { ok: true, windows: out });
 }
 
-function hide(token, id, w) {
+// Each operation hands its result to reply: the answer of a request, or one item of a batch.
+function hide(token, id, w, reply) {
     if (isHidden(w)) {
-        answer(token, { ok: true, found: true, wasVisible: false, hidden: true });
+        reply({ ok: true, found: true, wasVisible: false, hidden: true });
         return;
     }
     var before = {
@@ -111,32 +112,32 @@ function hide(token, id, w) {
     // The program keeps the earlier values before anything changes, so that they outlive it.
     callDBus(SERVICE, PATH, IFACE, "Remember", token, id, JSON.stringify(before), function (kept) {
         if (kept !== true) {
-            answer(token, { ok: false, error: "the earlier values could not be kept" });
+            reply({ ok: false, error: "the earlier values could not be kept" });
             return;
         }
         var now = findWindow(id);
         if (!now) {
-            answer(token, { ok: true, found: false });
+            reply({ ok: true, found: false });
             return;
         }
         // Minimized first: minimizing an X11 window clears its skip-taskbar flag.
         now.minimized = true;
         if (!now.minimized) {
             // KWin refuses to minimize this window: it stays as it was.
-            answer(token, { ok: true, found: true, wasVisible: true, hidden: false });
+            reply({ ok: true, found: true, wasVisible: true, hidden: false });
             return;
         }
         now.skipTaskbar = true;
         now.skipSwitcher = true;
         now.skipPager = true;
-        answer(token, { ok: true, found: true, wasVisible: true, hidden: isHidden(now) });
+        reply({ ok: true, found: true, wasVisible: true, hidden: isHidden(now) });
     });
 }
 
-function show(token, w, data) {
+function show(w, data, reply) {
     if (!isHidden(w)) {
         if (data.minimize === true) w.minimized = true;
-        answer(token, { ok: true, found: true, wasVisible: true });
+        reply({ ok: true, found: true, wasVisible: true });
         return;
     }
     var earlier = data.earlier !== null && typeof data.earlier === "object" ? data.earlier : {};
@@ -146,7 +147,35 @@ function show(token, w, data) {
     w.skipPager = flag(earlier.skipPager, false);
     w.minimized = minimized;
     if (!minimized && data.activate === true) activate(w);
-    answer(token, { ok: true, found: true, wasVisible: false });
+    reply({ ok: true, found: true, wasVisible: false });
+}
+
+// Hides and shows of many windows in one run of the script (the AutoHide pass), one after
+// another in the order given; the answer lists each one's result in that order.
+function batch(token, data) {
+    var items = Array.isArray(data.items) ? data.items : [];
+    var results = [];
+    var i = 0;
+    var next = function () {
+        if (i >= items.length) {
+            answer(token, { ok: true, results: results });
+            return;
+        }
+        var item = items[i++];
+        if (item === null || typeof item !== "object") item = {};
+        var id = String(item.id);
+        var itemData = item.data !== null && typeof item.data === "object" ? item.data : {};
+        var done = function (result) {
+            results.push(result);
+            next();
+        };
+        var w = findWindow(id);
+        if (!w) done({ ok: true, found: false });
+        else if (item.op === "hide") hide(token, id, w, done);
+        else if (item.op === "show") show(w, itemData, done);
+        else done({ ok: false, error: "unknown operation" });
+    };
+    next();
 }
 
 function raise(token, w) {
@@ -215,13 +244,20 @@ function serve(token, op, id, dataText) {
         ownAbove(token, data);
         return;
     }
+    if (op === "batch") {
+        batch(token, data);
+        return;
+    }
     var w = findWindow(id);
     if (!w) {
         answer(token, { ok: true, found: false });
         return;
     }
-    if (op === "hide") hide(token, id, w);
-    else if (op === "show") show(token, w, data);
+    var reply = function (result) {
+        answer(token, result);
+    };
+    if (op === "hide") hide(token, id, w, reply);
+    else if (op === "show") show(w, data, reply);
     else if (op === "raise") raise(token, w);
     else if (op === "above") setAbove(token, w, data);
     else if (op === "move") move(token, w, data);

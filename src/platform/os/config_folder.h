@@ -8,6 +8,7 @@
 
 #ifndef _WIN32
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -31,6 +32,27 @@ inline std::string userConfigFolder() {
     }
     if (!home || !*home) return {};
     return std::string(home) + "/.config/wendrix";
+#endif
+}
+
+// Whether the program runs as root and the nearest folder on `path` that exists (the path
+// itself, or the closest parent) belongs to another user: root started with a user's home
+// makes nothing there that the user could not replace. Always false on Windows.
+inline bool rootInAnotherUsersFolder(std::string path) {
+#ifdef _WIN32
+    (void)path;
+    return false;
+#else
+    if (::geteuid() != 0) return false;
+    while (!path.empty()) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) return st.st_uid != ::geteuid();
+        const size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos) return false;
+        path = slash == 0 ? std::string("/") : path.substr(0, slash);
+        if (path == "/") return false;
+    }
+    return false;
 #endif
 }
 

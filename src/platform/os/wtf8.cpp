@@ -93,6 +93,22 @@ std::string fromUtf16(std::u16string_view utf16) {
     return out;
 }
 
+std::string validUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const Decoded d = decode(text, i);
+        if (d.length == 0 || (d.cp >= 0xD800 && d.cp <= 0xDFFF)) {
+            appendUtf8(out, kReplacement);
+            i += d.length == 0 ? 1 : d.length;
+        } else {
+            out.append(text, i, d.length);
+            i += d.length;
+        }
+    }
+    return out;
+}
+
 size_t characterBoundary(std::string_view utf8, size_t maxBytes) {
     if (maxBytes >= utf8.size()) return utf8.size();
     size_t end = maxBytes;

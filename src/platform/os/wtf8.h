@@ -21,6 +21,10 @@ std::string fromUtf16(std::u16string_view utf16);
 // Appends the UTF-8 bytes of the code point (a surrogate half as its own three bytes).
 void appendUtf8(std::string& out, std::uint32_t cp);
 
+// The text as well-formed UTF-8, for a reader that takes nothing else (JSON): each byte that
+// is not UTF-8 and each lone surrogate half (kept as its own three bytes) is U+FFFD.
+std::string validUtf8(std::string_view text);
+
 // The longest start of `utf8` no longer than `maxBytes` that does not cut a character.
 size_t characterBoundary(std::string_view utf8, size_t maxBytes);
 

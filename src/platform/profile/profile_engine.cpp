@@ -1,10 +1,12 @@
 #include "platform/profile/profile_engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "platform/os/config_folder.h"
+#include "platform/os/notices.h"
 #include "platform/profile/profile_document.h"
 #include "platform/profile/profile_file.h"
 
@@ -14,8 +16,24 @@ namespace {
 using profile::FileBytes;
 using profile::ProfileDocument;
 
-ProfileDocument load(const std::string& path) {
+// How long a write waits for another writer of the same file (another instance of the
+// program saving, say) before it gives up.
+constexpr std::chrono::milliseconds kLockPatience{5000};
+
+void noticeTooLarge(const std::string& path) {
+    noticeOnce(path, "The settings file " + path + " is larger than " +
+                         std::to_string(profile::kMaxFileBytes / (1024 * 1024)) +
+                         " MB, too large for a settings file: it is not read, and left as it is.");
+}
+
+FileBytes readFile(const std::string& path) {
     FileBytes file = profile::readProfileFile(path);
+    if (file.status == FileBytes::Status::TooLarge) noticeTooLarge(path);
+    return file;
+}
+
+ProfileDocument load(const std::string& path) {
+    FileBytes file = readFile(path);
     return ProfileDocument(file.status == FileBytes::Status::Read ? file.bytes : std::string());
 }
 
@@ -79,20 +97,42 @@ BOOL writeProfile(const std::string& path, const char* section, const char* key,
     const bool removing = !key || !value;
     if (!removing && !ProfileDocument::canStore(section, key, value)) return 0;
 
-    const FileBytes file = profile::readProfileFile(path);
-    if (file.status == FileBytes::Status::Failed) return 0;
-    if (file.status == FileBytes::Status::Missing && removing) return 1;
+    if (const std::string refusal = profile::writeRefusal(path); !refusal.empty()) {
+        noticeOnce(path, refusal);
+        return 0;
+    }
+    // Read, change and replace under the file's lock: each writer changes the file as it is
+    // then, so that two instances saving at once both keep what they wrote. What is told is
+    // told after the lock is let go, so that no message box holds it.
+    FileBytes::Status read = FileBytes::Status::Read;
+    std::string lockPath;
+    const BOOL result = [&]() -> BOOL {
+        const profile::FileLock lock(path, kLockPatience);
+        lockPath = lock.lockPath();
+        if (!lock.held()) return -1;
+        const FileBytes file = profile::readProfileFile(path);
+        read = file.status;
+        if (file.status == FileBytes::Status::Failed || file.status == FileBytes::Status::TooLarge) return 0;
+        if (file.status == FileBytes::Status::Missing && removing) return 1;
 
-    ProfileDocument doc(file.bytes);
-    if (!key)
-        doc.removeSection(section);
-    else if (!value)
-        doc.removeKey(section, key);
-    else
-        doc.setValue(section, key, value);
-    const std::string text = doc.text();
-    if (file.status == FileBytes::Status::Read && text == file.bytes) return 1;
-    return profile::replaceProfileFile(path, text) ? 1 : 0;
+        ProfileDocument doc(file.bytes);
+        if (!key)
+            doc.removeSection(section);
+        else if (!value)
+            doc.removeKey(section, key);
+        else
+            doc.setValue(section, key, value);
+        const std::string text = doc.text();
+        if (file.status == FileBytes::Status::Read && text == file.bytes) return 1;
+        return profile::replaceProfileFile(path, text) ? 1 : 0;
+    }();
+    if (result < 0) {
+        noticeOnce(path, "The settings were not saved to " + path + ": another program held its lock (" +
+                             lockPath + ") for " + std::to_string(kLockPatience.count() / 1000) + " s.");
+        return 0;
+    }
+    if (read == FileBytes::Status::TooLarge) noticeTooLarge(path);
+    return result;
 }
 
 }  // namespace
@@ -141,8 +181,20 @@ BOOL ProfileEngine::WriteProfileStringA(const char* section, const char* key, co
 bool ProfileEngine::replaceSection(const std::string& section, const ProfileEntries& entries,
                                    const std::string& fileName) {
     const std::string path = resolve(fileName.c_str());
+    if (const std::string refusal = profile::writeRefusal(path); !refusal.empty()) {
+        noticeOnce(path, refusal);
+        return false;
+    }
+    // Under the file's lock, as every other write: another instance's save is not lost.
+    const profile::FileLock lock(path, kLockPatience);
+    if (!lock.held()) {
+        noticeOnce(path, "The settings were not saved to " + path + ": another program held its lock (" +
+                             lock.lockPath() + ") for " + std::to_string(kLockPatience.count() / 1000) + " s.");
+        return false;
+    }
     const FileBytes old = profile::readProfileFile(path);
-    if (old.status == FileBytes::Status::Failed) return false;  // never overwrite what we cannot read
+    if (old.status == FileBytes::Status::TooLarge) noticeTooLarge(path);
+    if (old.status == FileBytes::Status::Failed || old.status == FileBytes::Status::TooLarge) return false;  // never overwrite what we cannot read
     if (old.status == FileBytes::Status::Missing && entries.empty()) return true;
 
     ProfileDocument doc(old.status == FileBytes::Status::Read ? old.bytes : std::string());

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace wendrix::profile {
 namespace {
@@ -92,13 +95,14 @@ std::string writeTarget(const std::string& path) {
     return target;  // a loop of links: the rename fails on it as on any unusable name
 }
 
-// Writes the new file's content, mode and owner and makes them durable.
-bool fill(int fd, std::string_view bytes, mode_t mode, const struct stat* owner) {
-    if (owner && ::geteuid() == 0) {
-        // Root editing someone's file leaves it theirs; failing that is no reason to fail.
-        [[maybe_unused]] const int ignored = ::fchown(fd, owner->st_uid, owner->st_gid);
-    }
+// Writes the new file's content and mode and makes them durable.
+bool fill(int fd, std::string_view bytes, mode_t mode) {
     return writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+}
+
+std::string userName(uid_t uid) {
+    const passwd* pw = ::getpwuid(uid);
+    return pw ? pw->pw_name : "user " + std::to_string(uid);
 }
 
 // Gives a complete unnamed file a unique temporary name beside the target.
@@ -159,6 +163,10 @@ FileBytes readProfileFile(const std::string& path) {
         result.status = FileBytes::Status::Failed;
         return result;
     }
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
+        result.status = FileBytes::Status::TooLarge;
+        return result;
+    }
     char chunk[16384];
     for (;;) {
         const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
@@ -170,18 +178,70 @@ FileBytes readProfileFile(const std::string& path) {
         }
         if (n == 0) break;
         result.bytes.append(chunk, static_cast<size_t>(n));
+        if (result.bytes.size() > kMaxFileBytes) {  // it grew while being read
+            result.bytes.clear();
+            result.status = FileBytes::Status::TooLarge;
+            return result;
+        }
     }
     result.status = FileBytes::Status::Read;
     return result;
 }
 
+std::string writeRefusal(const std::string& path) {
+    const uid_t self = ::geteuid();
+    // A link of another user's is not followed, wherever it leads (root's own files too).
+    std::string link = path;
+    for (int hops = 0; hops < 40 && link != writeTarget(link); ++hops) {
+        struct stat st {};
+        if (::lstat(link.c_str(), &st) != 0) break;
+        if (st.st_uid != self) {
+            return "The settings file " + path + " is a link of " + userName(st.st_uid) + " to " +
+                   writeTarget(path) + ": it is never written through.";
+        }
+        // One step along the chain: the link's own target.
+        std::string next(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(link.c_str(), next.data(), next.size());
+        if (n <= 0 || static_cast<size_t>(n) >= next.size()) break;
+        next.resize(static_cast<size_t>(n));
+        if (next[0] != '/') next = folderOf(link) + "/" + next;
+        link = next;
+    }
+    const std::string target = writeTarget(path);
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) {
+        // Root's new file in a user's folder would be one the user could never replace.
+        if (self != 0) return {};
+        std::string where = folderOf(target);
+        struct stat folder {};
+        while (::stat(where.c_str(), &folder) != 0 && where != "/" && where != ".") where = folderOf(where);
+        if (::stat(where.c_str(), &folder) == 0 && folder.st_uid != self) {
+            return "The settings file " + path + " would be made in " + where + ", a folder of " +
+                   userName(folder.st_uid) + ": it is not made.";
+        }
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) return {};
+    if (st.st_uid != self) {
+        if (target != path) {
+            return "The settings file " + path + " is a link to " + target + ", a file of " +
+                   userName(st.st_uid) + ": it is never written through.";
+        }
+        return "The settings file " + path + " belongs to " + userName(st.st_uid) +
+               ", not to " + userName(self) + ": it is read, and left as it is.";
+    }
+    if ((st.st_mode & S_IWUSR) == 0)
+        return "The settings file " + path + " is read-only: it is left as it is, and the settings are not saved.";
+    return {};
+}
+
 bool replaceProfileFile(const std::string& path, std::string_view bytes, TempFile temp) {
+    if (!writeRefusal(path).empty()) return false;
     const std::string target = writeTarget(path);
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return false;
     const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~currentUmask());
-    const struct stat* owner = exists ? &old : nullptr;
 
     const std::string folder = folderOf(target);
     // Keep the temporary name within the file-name limit however long the name is.
@@ -191,14 +251,14 @@ bool replaceProfileFile(const std::string& path, std::string_view bytes, TempFil
               ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)
               : -1);
     if (fd.get() >= 0) {
-        if (!fill(fd.get(), bytes, mode, owner)) return false;
+        if (!fill(fd.get(), bytes, mode)) return false;
         if (!nameUnnamed(fd.get(), prefix, tempName)) fd.reset(-1);  // write it again, named
     }
     if (fd.get() < 0) {
         tempName = prefix + std::to_string(::getpid()) + "-XXXXXX";
         fd.reset(::mkostemp(tempName.data(), O_CLOEXEC));
         if (fd.get() < 0) return false;
-        if (!fill(fd.get(), bytes, mode, owner)) {
+        if (!fill(fd.get(), bytes, mode)) {
             ::unlink(tempName.c_str());
             return false;
         }
@@ -212,6 +272,47 @@ bool replaceProfileFile(const std::string& path, std::string_view bytes, TempFil
     if (dir.get() >= 0) ::fsync(dir.get());
     sweepStaleTemporaries(folder, prefix);
     return true;
+}
+
+FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience) {
+    const std::string target = writeTarget(path);
+    lockPath_ = folderOf(target) + "/." + nameOf(target).substr(0, NAME_MAX - 32) + ".lock";
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        if (fd_ < 0) {
+            fd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+            struct stat st {};
+            if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+                ::close(fd_);
+                fd_ = -1;
+            }
+            if (fd_ < 0) {
+                held_ = true;  // nothing to lock with, and nothing to guard: see the header
+                return;
+            }
+        }
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            // The holder before removed the lock file as it let go: lock the one now there.
+            struct stat mine {}, named {};
+            if (::fstat(fd_, &mine) == 0 && ::stat(lockPath_.c_str(), &named) == 0 &&
+                mine.st_dev == named.st_dev && mine.st_ino == named.st_ino) {
+                held_ = true;
+                return;
+            }
+            ::close(fd_);
+            fd_ = -1;
+            continue;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+FileLock::~FileLock() {
+    if (fd_ < 0) return;
+    // Removed while still held, so that no lock file stays beside the settings.
+    if (held_) ::unlink(lockPath_.c_str());
+    ::close(fd_);
 }
 
 bool makeFolders(const std::string& path) {

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/winsys/win_constants.h"
 
 namespace wendrix::qt {
 
 namespace {
-int toPixels(int twips, int perPixel) {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / std::max(1, perPixel)));
+// Pixels of a twips figure, a sum of two fields too (wider than int), kept within int.
+int toPixels(long long twips, int perPixel) {
+    const double pixels = std::round(static_cast<double>(twips) / std::max(1, perPixel));
+    return static_cast<int>(std::clamp(pixels, static_cast<double>(std::numeric_limits<int>::min()),
+                                       static_cast<double>(std::numeric_limits<int>::max())));
 }
 }  // namespace
 
@@ -18,7 +22,12 @@ int Units::py(int twipsY) const { return toPixels(twipsY, perPixelY); }
 
 QRect Units::rect(int left, int top, int width, int height) const {
     const int x = px(left), y = py(top);
-    return QRect(x, y, std::max(0, px(left + width) - x), std::max(0, py(top + height) - y));
+    const long long right = toPixels(static_cast<long long>(left) + width, perPixelX);
+    const long long bottom = toPixels(static_cast<long long>(top) + height, perPixelY);
+    const auto extent = [](long long far, int near) {
+        return static_cast<int>(std::clamp(far - near, 0LL, static_cast<long long>(std::numeric_limits<int>::max())));
+    };
+    return QRect(x, y, extent(right, x), extent(bottom, y));
 }
 
 Units unitsOf(const ScreenInfo& screen) { return Units{screen.twipsPerPixelX, screen.twipsPerPixelY}; }

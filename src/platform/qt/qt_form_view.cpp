@@ -237,6 +237,7 @@ FormView::FormView(ViewHost& kit, Form& form)
     const int width = u.px(form.clientWidth());
     window_->resize(width, u.py(form.clientHeight()) + menuBarHeight(width));
     layoutWindow();
+    applyMinimumSize();
 }
 
 FormView::~FormView() {
@@ -323,7 +324,7 @@ void FormView::applyFormGeometry() {
                      std::max(1, outer.height() - desk.top() - desk.bottom()));
     ++applyingGeometry_;
     if (isSizable(form_->borderStyle())) {
-        window_->setMinimumSize(0, 0);
+        applyMinimumSize();
         window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         window_->resize(size);
     } else {
@@ -332,6 +333,17 @@ void FormView::applyFormGeometry() {
     window_->move(outer.topLeft());
     --applyingGeometry_;
     windowGeometryChanged();
+}
+
+// The form's least outer size less the desktop's frame: the window's minimum size, which
+// reaches the window manager as the minimum of WM_NORMAL_HINTS (or the compositor's hints).
+void FormView::applyMinimumSize() {
+    if (!form_ || !isSizable(form_->borderStyle())) return;
+    const Units u = units();
+    const QMargins desk = desktopFrame(*window_);
+    const QSize least(std::max(0, u.px(form_->minLayoutWidth) - desk.left() - desk.right()),
+                      std::max(0, u.py(form_->minLayoutHeight) - desk.top() - desk.bottom()));
+    if (window_->minimumSize() != least) window_->setMinimumSize(least);
 }
 
 // The widget's real geometry to the model: the frame always; the position and the outer
@@ -345,6 +357,11 @@ void FormView::windowGeometryChanged() {
                     (desk.top() + desk.bottom() + client_->y()) * u.perPixelY);
     const bool frameChanged = desk != lastDesktopFrame_;
     lastDesktopFrame_ = desk;
+    if (!applyingGeometry_) {
+        ++applyingGeometry_;
+        applyMinimumSize();  // the form's least size counts the frame
+        --applyingGeometry_;
+    }
     if (applyingGeometry_ || !window_->isVisible()) return;
     if (stateOf(window_->windowState()) == Form::State::Minimized) return;
     // The window manager framed the window only once it was mapped: a rectangle the form's

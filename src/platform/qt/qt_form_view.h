@@ -111,6 +111,7 @@ private:
 
     void applyWindowFlags();
     void applyIcon();
+    void applyMinimumSize();
     void applyFormGeometry();
     void applyWindowState();
     void applyFocus();

@@ -252,6 +252,11 @@ ScreenInfo QtToolkit::screen() {
     info.twipsPerPixelY = perPixel(screen->logicalDotsPerInchY());
     info.widthTwips = screen->geometry().width() * info.twipsPerPixelX;
     info.heightTwips = screen->geometry().height() * info.twipsPerPixelY;
+    for (const QScreen* each : QGuiApplication::screens()) {
+        const QRect g = each->geometry();
+        info.screens.push_back({g.x() * info.twipsPerPixelX, g.y() * info.twipsPerPixelY,
+                                g.width() * info.twipsPerPixelX, g.height() * info.twipsPerPixelY});
+    }
     return info;
 }
 

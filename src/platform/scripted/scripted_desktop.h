@@ -23,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/posix/posix_desktop.h"
@@ -48,6 +49,7 @@ public:
 
     int GetWindowTextLengthA(HWND hwnd) override {
         if (auto own = own_.find(hwnd); own != own_.end()) return static_cast<int>(own->second.caption.size());
+        if (const auto* a = aheadOf(hwnd)) return static_cast<int>(a->window.title.size());
         if (const Window* w = cached(hwnd)) return static_cast<int>(w->title.size());
         const auto w = fresh(hwnd);
         return w ? static_cast<int>(w->title.size()) : 0;
@@ -59,6 +61,8 @@ public:
         std::string title;
         if (auto own = own_.find(hwnd); own != own_.end()) {
             title = own->second.caption;
+        } else if (const auto* a = aheadOf(hwnd)) {
+            title = a->window.title;
         } else if (const Window* w = cached(hwnd)) {
             title = w->title;
         } else if (const auto f = fresh(hwnd)) {
@@ -69,6 +73,7 @@ public:
 
     BOOL IsWindowVisible(HWND hwnd) override {
         if (auto own = own_.find(hwnd); own != own_.end()) return own->second.visible ? 1 : 0;
+        if (const auto* a = aheadOf(hwnd)) return a->visible ? 1 : 0;
         if (const Window* w = cached(hwnd)) return isHidden(*w) ? 0 : 1;
         const auto w = fresh(hwnd);
         return w && !isHidden(*w) ? 1 : 0;
@@ -107,6 +112,21 @@ public:
         return pid;
     }
 
+    // What a script is told: the desktop's own id (KWin's internalId, GNOME's window id) and
+    // the class the backend reads from its record.
+    std::string WindowId(HWND hwnd) override {
+        const std::optional<Id> id = idOf(hwnd);
+        if (!id) return std::to_string(hwnd);  // one of our own forms
+        if constexpr (std::is_arithmetic_v<Id>) return std::to_string(*id);
+        else return *id;
+    }
+    std::vector<std::string> WindowClass(HWND hwnd) override {
+        if (!hwnd || own_.count(hwnd)) return {};
+        if (const Window* w = cached(hwnd)) return classesOf(*w);
+        if (const auto f = fresh(hwnd)) return classesOf(*f);
+        return {};
+    }
+
     BOOL GetWindowRect(HWND hwnd, RECT* rect) override {
         if (!hwnd || !rect) return 0;
         const auto w = resolve(hwnd);
@@ -141,7 +161,19 @@ public:
         }
         const std::optional<Id> id = idOf(hwnd);
         if (!id) return 0;
-        walk_.invalidate();
+        if (auto* a = aheadOf(hwnd); a && !a->acted) {
+            // Collected, and sent with the others (requestBatch); the read-ahead shows it done.
+            const bool wasVisible = a->visible;
+            const bool hide = cmdShow == SW_HIDE;
+            if (hide == wasVisible) {
+                ahead_.pending.push_back({*id, hide, cmdShow == SW_SHOWMINIMIZED,
+                                          cmdShow == SW_SHOW || cmdShow == SW_SHOWNORMAL});
+            }
+            a->acted = true;
+            a->visible = !hide;
+            return wasVisible ? 1 : 0;
+        }
+        changing();
         if (cmdShow == SW_HIDE) return requestHide(*id);
         const bool minimize = cmdShow == SW_SHOWMINIMIZED;
         const bool activate = cmdShow == SW_SHOW || cmdShow == SW_SHOWNORMAL;
@@ -157,7 +189,7 @@ public:
             id = idOf(hwnd);
         }
         if (!id) return 0;
-        walk_.invalidate();
+        changing();
         return requestRaise(*id) ? 1 : 0;
     }
 
@@ -170,7 +202,7 @@ public:
         if (showOrHide && target) {
             if (const std::optional<BOOL> kept = showOrHideKeptByShell(*target, flags)) return *kept;
         }
-        walk_.invalidate();
+        changing();
         if (!(flags & SWP_NOZORDER)) {
             if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
                 const bool above = insertAfter == HWND_TOPMOST;
@@ -211,7 +243,7 @@ public:
         const bool close = msg == WM_CLOSE || (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE);
         if (close) {
             if (const std::optional<Id> id = idOf(hwnd)) {
-                walk_.invalidate();
+                changing();
                 requestClose(*id);
             }
         }
@@ -235,7 +267,37 @@ public:
         if (auto it = own_.find(hwnd); it != own_.end()) it->second.visible = visible;
     }
 
+    // --- a run of lookups and hides (the AutoHide pass) --------------------------------------
+    // The windows are read from the walk just made (or one list more), and their hides and
+    // shows go to the desktop together, in one requestBatch, before any other request, a
+    // message box, or the program's end.
+    void ReadAhead(const std::vector<HWND>& windows) override {
+        ForgetReadAhead();
+        std::vector<Window> list;
+        if (const std::vector<Window>* recent = walk_.recent()) list = *recent;
+        else list = entries();
+        ahead_.taken = std::chrono::steady_clock::now();
+        ahead_.active = true;
+        for (Window& w : list) {
+            if (!ids_.count(w.handle) || std::find(windows.begin(), windows.end(), w.handle) == windows.end()) continue;
+            const bool visible = !isHidden(w);
+            ahead_.windows.emplace(w.handle, typename Ahead::Entry{std::move(w), visible, false});
+        }
+    }
+    void ForgetReadAhead() override {
+        sendPending();
+        ahead_ = Ahead{};
+    }
+    void FinishChanges() override { ForgetReadAhead(); }
+
 protected:
+    // A hide or show collected during a read-ahead.
+    struct Change {
+        Id id;
+        bool hide = true;
+        bool minimize = false;  // shows only: SW_SHOWMINIMIZED
+        bool activate = false;  // shows only: SW_SHOW, SW_SHOWNORMAL
+    };
     // A form of ours that no renderer shows as a real window (tests, or before it is shown);
     // once our toolkit shows it, the desktop's window of our process with its caption stands
     // for it.
@@ -247,6 +309,8 @@ protected:
     };
 
     // --- what the backend writes ---------------------------------------------------------------
+    // The window's class names as a script is told them, the first the one shown.
+    virtual std::vector<std::string> classesOf(const Window&) const { return {}; }
     // Whether the desktop's record says hidden (by us, not merely minimized by the user).
     virtual bool isHidden(const Window& w) const = 0;
     // The window with the keyboard focus, as the desktop reports it (none: false for all).
@@ -266,6 +330,14 @@ protected:
     // SWP_NOMOVE / SWP_NOSIZE in flags say which of x, y and cx, cy to leave as they are.
     virtual void requestMove(const Window& target, int x, int y, int cx, int cy, UINT flags) = 0;
     virtual void requestClose(const Id& id) = 0;
+    // The hides and shows of a read-ahead, in order. A desktop that can take them in one
+    // request overrides this; each is otherwise a request of its own.
+    virtual void requestBatch(const std::vector<Change>& changes) {
+        for (const Change& c : changes) {
+            if (c.hide) requestHide(c.id);
+            else requestShow(c.id, c.minimize, c.activate);
+        }
+    }
     // A window that the desktop's shell keeps to itself (such as a panel): SetWindowPos's answer
     // for showing or hiding it, or nullopt for an ordinary window.
     virtual std::optional<BOOL> showOrHideKeptByShell(const Window&, UINT) { return std::nullopt; }
@@ -299,6 +371,7 @@ protected:
     // is listed once, under the handle the program knows; one that is not stands in above the
     // others when it is always on top, else below them.
     std::vector<Window> entries() {
+        sendPending();  // the list then shows them
         std::vector<Window> all = windows();
         if (own_.empty()) return all;
         const auto self = static_cast<DWORD>(getpid());
@@ -338,6 +411,7 @@ private:
     // A window of the desktop as it is now (none for our own forms' handles).
     std::optional<Window> fresh(HWND hwnd) {
         if (!hwnd || !ids_.count(hwnd)) return std::nullopt;
+        sendPending();
         for (Window& w : windows()) {
             if (w.handle == hwnd) return std::move(w);
         }
@@ -349,6 +423,7 @@ private:
     std::optional<Window> resolve(HWND hwnd) {
         auto own = own_.find(hwnd);
         if (own == own_.end()) return fresh(hwnd);
+        sendPending();
         const auto self = static_cast<DWORD>(getpid());
         for (Window& w : windows()) {
             if (w.pid == self && w.title == own->second.caption) return std::move(w);
@@ -363,6 +438,42 @@ private:
     HWND nextOwn_ = 0x20000001;
 
     WalkSnapshot<Window> walk_{std::chrono::seconds(1)};  // a walk older than this asks afresh
+
+    // What ReadAhead read, and the changes collected since.
+    struct Ahead {
+        struct Entry {
+            Window window;
+            bool visible = true;  // as the program's changes left it
+            bool acted = false;   // a window's part answers one ShowWindow
+        };
+        bool active = false;
+        std::chrono::steady_clock::time_point taken;
+        std::map<HWND, Entry> windows;
+        std::vector<Change> pending;
+    } ahead_;
+
+    typename Ahead::Entry* aheadOf(HWND hwnd) {
+        if (!ahead_.active) return nullptr;
+        if (std::chrono::steady_clock::now() - ahead_.taken > std::chrono::seconds(1)) {
+            ForgetReadAhead();
+            return nullptr;
+        }
+        auto it = ahead_.windows.find(hwnd);
+        return it == ahead_.windows.end() ? nullptr : &it->second;
+    }
+    void sendPending() {
+        if (ahead_.pending.empty()) return;
+        std::vector<Change> changes = std::move(ahead_.pending);
+        ahead_.pending.clear();
+        walk_.invalidate();
+        requestBatch(changes);
+    }
+    // Before any other request: what was collected goes first, and the read-ahead ends.
+    void changing() {
+        sendPending();
+        ahead_ = Ahead{};
+        walk_.invalidate();
+    }
 };
 
 }  // namespace wendrix

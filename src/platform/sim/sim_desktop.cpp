@@ -145,7 +145,33 @@ BOOL SimDesktop::ShowWindow(HWND hwnd, int cmdShow) {
     const BOOL wasVisible = w->visible ? 1 : 0;
     w->visible = cmdShow != SW_HIDE;
     w->minimized = cmdShow == SW_SHOWMINIMIZED;
+    if (w->visible) w->hiddenMark = 0;
+    else if (wasVisible || w->hiddenMark == 0) w->hiddenMark = ++lastMark_;
     return wasVisible;
+}
+
+std::uint64_t SimDesktop::HiddenMark(HWND hwnd) {
+    const Window* w = window(hwnd);
+    return w ? w->hiddenMark : 0;
+}
+
+bool SimDesktop::CanBeTask(HWND hwnd) {
+    const Window* w = window(hwnd);
+    return w ? w->canBeTask : true;
+}
+
+std::vector<std::string> SimDesktop::WindowClass(HWND hwnd) {
+    const Window* w = window(hwnd);
+    if (!w || w->className.empty()) return {};
+    return {w->className};
+}
+std::optional<int> SimDesktop::WindowDesktop(HWND hwnd) {
+    const Window* w = window(hwnd);
+    return w ? w->desktop : std::nullopt;
+}
+std::optional<std::string> SimDesktop::WindowMachine(HWND hwnd) {
+    const Window* w = window(hwnd);
+    return w ? w->machine : std::nullopt;
 }
 
 BOOL SimDesktop::BringWindowToTop(HWND hwnd) {

@@ -2,8 +2,10 @@
 // need, change it between calls, and read back what the program did to it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,14 @@ public:
         LONG exStyle = 0;
         // Belongs to a program with higher rights: ShowWindow fails with access denied.
         bool higherRights = false;
+        // The program's hidden mark (HiddenMark): set by ShowWindow(SW_HIDE), cleared when it
+        // is shown; a test may set one to stand for a hide by an earlier run.
+        std::uint64_t hiddenMark = 0;
+        // False for a window that never is a task (CanBeTask), e.g. an X11 client leader.
+        bool canBeTask = true;
+        // What a script is told (WindowDesktop, WindowMachine); the class is className.
+        std::optional<int> desktop;
+        std::optional<std::string> machine;
     };
     struct Process {
         DWORD pid = 0;
@@ -109,6 +119,11 @@ public:
     void SetOwnWindowCaption(HWND hwnd, const std::string& caption) override;
     void SetOwnWindowVisible(HWND hwnd, bool visible) override;
     HWND GetForegroundWindow() override;
+    std::uint64_t HiddenMark(HWND hwnd) override;
+    bool CanBeTask(HWND hwnd) override;
+    std::vector<std::string> WindowClass(HWND hwnd) override;
+    std::optional<int> WindowDesktop(HWND hwnd) override;
+    std::optional<std::string> WindowMachine(HWND hwnd) override;
 
     static constexpr HWND kDesktop = 0x10;
     static constexpr DWORD kOwnProcess = 1;
@@ -131,6 +146,7 @@ private:
     HWND nextHandle_ = 0x100;
     HWND focus_ = 0;
     DWORD nextPid_ = 100;
+    std::uint64_t lastMark_ = 0;
 };
 
 }  // namespace wendrix

@@ -156,6 +156,14 @@ std::string hideCommand(const Window& w) {
            ", move container to scratchpad";
 }
 
+std::string focusBackCommand(const Tree& before, bool focusedWindowLeaves) {
+    for (const Window& w : before.windows)
+        if (w.focused && !focusedWindowLeaves) return "; " + target(w.id) + "focus";
+    if (plainWorkspaceName(before.focusedWorkspace))
+        return "; workspace --no-auto-back-and-forth \"" + before.focusedWorkspace + "\"";
+    return {};
+}
+
 std::string unhideCommand(const Window& w) {
     const std::optional<Place> p = placeOf(w);
     if (!p) return target(w.id) + "scratchpad show";

@@ -40,6 +40,13 @@ bool plainWorkspaceName(const std::string& name);
 
 // "[con_id=N] " and the rest.
 std::string hideCommand(const Window& w);
+// What gives the focus back to where the user was before a command that moves it (sway
+// follows a window on another workspace that is moved to the scratchpad): "; [con_id=F]
+// focus" for the focused window, the focused workspace when no window has the focus, or
+// nothing when neither can be named safely.
+// focusedWindowLeaves: the focused window is one of those going away, so the workspace is
+// focused instead.
+std::string focusBackCommand(const Tree& before, bool focusedWindowLeaves = false);
 // Unhiding: back to the recorded place, or shown on the focused workspace as sway's own
 // "scratchpad show" does for a window someone else put in the scratchpad.
 std::string unhideCommand(const Window& w);

@@ -22,6 +22,9 @@ using sway::Window;
 
 namespace {
 
+// What was read for a walk answers for this long at most: the walk itself, the tree that came
+// at connection, and a read-ahead.
+constexpr auto kWalkLifetime = std::chrono::seconds(1);
 // Handles of our own: forms' windows that no renderer shows, and the bars (the taskbar).
 // sway's con ids count up from 1 and never come near them.
 constexpr HWND kOwnFirst = 0xF0000000u;
@@ -52,15 +55,23 @@ void setSwayConnectionLostHandler(SwayConnectionLostHandler handler) {
     connectionLostHandler() = handler ? std::move(handler) : defaultConnectionLost;
 }
 
-SwayDesktop::SwayDesktop(const std::string& socketPath, std::chrono::milliseconds timeout)
+SwayDesktop::SwayDesktop(const std::string& socketPath, std::chrono::milliseconds timeout,
+                         FirstWalk firstWalk)
     : nextOwn_(kOwnFirst) {
     const std::string path = socketPath.empty() ? socketFromEnvironment() : socketPath;
     if (path.empty()) throw std::runtime_error("SWAYSOCK is not set: no sway to talk to");
     try {
         ipc_ = std::make_unique<sway::Ipc>(path, timeout);
-        const auto version = sway::parseVersion(ipc_->request(Message::GetVersion));
+        const bool treeAhead = firstWalk == FirstWalk::TreeAtConnect;
+        ipc_->send(Message::GetVersion);
+        if (treeAhead) ipc_->send(Message::GetTree);
+        const auto version = sway::parseVersion(ipc_->receive(Message::GetVersion));
         if (!version) throw sway::IpcError("the socket " + path + " does not answer as sway does");
         version_ = *version;
+        if (treeAhead) {
+            firstTree_ = ipc_->receive(Message::GetTree);
+            firstTreeTaken_ = std::chrono::steady_clock::now();
+        }
     } catch (const sway::IpcError& e) {
         throw std::runtime_error(std::string("cannot reach sway: ") + e.what());
     }
@@ -85,8 +96,17 @@ std::string SwayDesktop::request(int type, const std::string& payload) {
     }
 }
 
-std::optional<sway::Tree> SwayDesktop::tree() {
-    const std::string reply = request(static_cast<int>(Message::GetTree), {});
+std::optional<sway::Tree> SwayDesktop::tree(TreeUse use) {
+    // Changes not sent yet go first: the tree then shows them.
+    if (!ahead_.pending.empty()) run({});
+    std::string reply;
+    if (use == TreeUse::WalkStart && firstTree_ &&
+        std::chrono::steady_clock::now() - firstTreeTaken_ <= kWalkLifetime) {
+        reply = std::move(*firstTree_);
+    } else {
+        reply = request(static_cast<int>(Message::GetTree), {});
+    }
+    firstTree_.reset();
     if (reply.empty()) return std::nullopt;
     try {
         sway::Tree t = sway::parseTree(reply);
@@ -99,12 +119,75 @@ std::optional<sway::Tree> SwayDesktop::tree() {
 }
 
 bool SwayDesktop::run(const std::string& command) {
+    // The changes the read-ahead collected travel in the same exchange, before this one.
+    std::string all = takePending();
+    if (!command.empty()) all += (all.empty() ? "" : "; ") + command;
     changed();
-    const std::string reply = request(static_cast<int>(Message::RunCommand), command);
+    ahead_ = Ahead{};
+    if (all.empty()) return true;
+    const std::string reply = request(static_cast<int>(Message::RunCommand), all);
     return !reply.empty() && sway::commandsSucceeded(reply);
 }
 
-void SwayDesktop::changed() { walk_.invalidate(); }
+std::string SwayDesktop::takePending() {
+    if (ahead_.pending.empty()) return {};
+    std::string all;
+    for (const std::string& c : ahead_.pending) all += (all.empty() ? "" : "; ") + c;
+    if (ahead_.focusMoves || ahead_.focusedWindowLeaves) {
+        const std::string back = sway::focusBackCommand(ahead_.before, ahead_.focusedWindowLeaves);
+        if (!back.empty()) all += back;
+    }
+    ahead_.pending.clear();
+    ahead_.focusMoves = ahead_.focusedWindowLeaves = false;
+    return all;
+}
+
+void SwayDesktop::ReadAhead(const std::vector<HWND>& windows) {
+    ForgetReadAhead();
+    sway::Tree t;
+    // The walk that has just been made serves, while it is young; else one tree more.
+    if (lastWalkTaken_ != std::chrono::steady_clock::time_point{} &&
+        std::chrono::steady_clock::now() - lastWalkTaken_ <= kWalkLifetime) {
+        t = lastWalk_;
+    } else if (auto now = tree()) {
+        t = std::move(*now);
+    } else {
+        return;
+    }
+    Ahead a;
+    a.active = true;
+    a.taken = std::chrono::steady_clock::now();
+    for (const Window& w : t.windows) {
+        const HWND h = static_cast<HWND>(w.id);
+        if (isOwn(h) || h == kTaskbar) continue;
+        if (std::find(windows.begin(), windows.end(), h) != windows.end()) a.windows.emplace(h, w);
+    }
+    a.before = std::move(t);
+    ahead_ = std::move(a);
+}
+
+void SwayDesktop::ForgetReadAhead() {
+    if (!ahead_.pending.empty()) run({});
+    ahead_ = Ahead{};
+}
+
+void SwayDesktop::FinishChanges() { ForgetReadAhead(); }
+
+const Window* SwayDesktop::aheadOf(HWND hwnd) {
+    if (!ahead_.active) return nullptr;
+    if (std::chrono::steady_clock::now() - ahead_.taken > kWalkLifetime) {
+        ForgetReadAhead();
+        return nullptr;
+    }
+    auto it = ahead_.windows.find(hwnd);
+    return it == ahead_.windows.end() ? nullptr : &it->second;
+}
+
+void SwayDesktop::changed() {
+    walk_.invalidate();
+    firstTree_.reset();
+    lastWalkTaken_ = {};
+}
 
 // The reads answer from our own forms' windows first, then from the walk while it is young
 // (the shared WalkSnapshot), then from a fresh GET_TREE. They stay here rather than on
@@ -153,8 +236,10 @@ bool SwayDesktop::shadowsOwnWindow(const Window& w) const {
 
 HWND SwayDesktop::GetWindow(HWND hwnd, UINT cmd) {
     if (cmd == GW_HWNDFIRST || cmd == GW_HWNDLAST) {
-        auto t = tree();
+        auto t = tree(TreeUse::WalkStart);
         if (!t) return 0;
+        lastWalk_ = *t;  // what ReadAhead may take, after the walk has ended
+        lastWalkTaken_ = std::chrono::steady_clock::now();
         // Our own forms' windows first (ours is the window in use), each under its own handle.
         std::vector<Listed> windows;
         for (const auto& [h, own] : own_) {
@@ -176,6 +261,7 @@ HWND SwayDesktop::GetWindow(HWND hwnd, UINT cmd) {
 
 int SwayDesktop::GetWindowTextLengthA(HWND hwnd) {
     if (auto it = own_.find(hwnd); it != own_.end()) return static_cast<int>(it->second.caption.size());
+    if (const Window* w = aheadOf(hwnd)) return static_cast<int>(w->title.size());
     if (const Window* w = cached(hwnd)) return static_cast<int>(w->title.size());
     auto w = fresh(hwnd);
     return w ? static_cast<int>(w->title.size()) : 0;
@@ -187,6 +273,8 @@ int SwayDesktop::GetWindowTextA(HWND hwnd, char* buffer, int maxCount) {
     std::string title;
     if (auto it = own_.find(hwnd); it != own_.end()) {
         title = it->second.caption;
+    } else if (const Window* w = aheadOf(hwnd)) {
+        title = w->title;
     } else if (const Window* w = cached(hwnd)) {
         title = w->title;
     } else if (auto now = fresh(hwnd)) {
@@ -203,6 +291,7 @@ BOOL SwayDesktop::IsWindowVisible(HWND hwnd) {
         const auto mode = barMode();
         return mode && *mode != "invisible" ? 1 : 0;
     }
+    if (const Window* w = aheadOf(hwnd)) return w->inScratchpad ? 0 : 1;
     if (const Window* w = cached(hwnd)) return w->inScratchpad ? 0 : 1;
     auto w = fresh(hwnd);
     return w && !w->inScratchpad ? 1 : 0;
@@ -253,11 +342,34 @@ BOOL SwayDesktop::ShowWindow(HWND hwnd, int cmdShow) {
         it->second.visible = cmdShow != SW_HIDE;
         return was ? 1 : 0;
     }
-    auto w = fresh(hwnd);
-    if (!w) return 0;
+    if (isOwn(hwnd) || hwnd == kTaskbar) return 0;
+    if (const Window* ahead = aheadOf(hwnd); ahead && !ahead_.acted[hwnd]) {
+        // Collected, sent later with the others; the read-ahead now shows the window changed.
+        Window& w = ahead_.windows[hwnd];
+        ahead_.acted[hwnd] = true;
+        const bool wasVisible = !w.inScratchpad;
+        if (cmdShow == SW_HIDE && wasVisible) {
+            ahead_.pending.push_back(sway::hideCommand(w));
+            if (w.focused) ahead_.focusedWindowLeaves = true;
+            else ahead_.focusMoves = true;
+            w.inScratchpad = true;
+        } else if (cmdShow != SW_HIDE && !wasVisible) {
+            ahead_.pending.push_back(sway::unhideCommand(w));
+            w.inScratchpad = false;
+        }
+        return wasVisible ? 1 : 0;
+    }
+    const auto now = tree();
+    if (!now) return 0;
+    const auto found = std::find_if(now->windows.begin(), now->windows.end(),
+                                    [hwnd](const Window& w) { return w.id == hwnd; });
+    if (found == now->windows.end()) return 0;
+    const Window* w = &*found;
     const bool wasVisible = !w->inScratchpad;
     if (cmdShow == SW_HIDE) {
-        if (wasVisible) run(sway::hideCommand(*w));
+        // sway moves the focus to a window of another workspace when that window goes to
+        // the scratchpad: the user stays where they were.
+        if (wasVisible) run(sway::hideCommand(*w) + sway::focusBackCommand(*now, w->focused));
     } else if (!wasVisible) {
         run(sway::unhideCommand(*w));
     }

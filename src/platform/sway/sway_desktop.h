@@ -40,10 +40,15 @@ constexpr std::chrono::milliseconds kSwayTimeout{5000};
 
 class SwayDesktop : public PosixDesktop {
 public:
+    // How the first walk gets its tree. A program that walks the desktop the moment it has
+    // connected (every command does) asks for the tree along with sway's version: a
+    // compositor busy mapping windows then keeps it waiting once, not twice.
+    enum class FirstWalk { AsksAgain, TreeAtConnect };
     // socketPath: sway's IPC socket; empty takes $SWAYSOCK. Throws std::runtime_error when it
     // cannot be reached or does not answer as sway does.
     explicit SwayDesktop(const std::string& socketPath = {},
-                         std::chrono::milliseconds timeout = kSwayTimeout);
+                         std::chrono::milliseconds timeout = kSwayTimeout,
+                         FirstWalk firstWalk = FirstWalk::AsksAgain);
     ~SwayDesktop() override;
 
     const char* name() const override { return "sway"; }
@@ -63,6 +68,12 @@ public:
     BOOL GetWindowRect(HWND hwnd, RECT* rect) override;
     BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) override;
     HWND GetDesktopWindow() override;
+    // The AutoHide pass and a command over many titles: the windows come from the walk's
+    // tree (or one more), and the hides and unhides go to sway as one command string, sent
+    // with the next exchange, before a message box, or when the program ends.
+    void ReadAhead(const std::vector<HWND>& windows) override;
+    void ForgetReadAhead() override;
+    void FinishChanges() override;
     HWND CreateOwnWindow(const std::string& caption) override;
     void DestroyOwnWindow(HWND hwnd) override;
     void SetOwnWindowCaption(HWND hwnd, const std::string& caption) override;
@@ -82,7 +93,9 @@ private:
     };
 
     bool ready();
-    std::optional<sway::Tree> tree();
+    // WalkStart may take the tree that came at connection; Now always asks sway.
+    enum class TreeUse { Now, WalkStart };
+    std::optional<sway::Tree> tree(TreeUse use = TreeUse::Now);
     std::string request(int type, const std::string& payload);
     bool run(const std::string& command);
     void changed();
@@ -102,8 +115,29 @@ private:
         HWND handle;
         sway::Window window;
     };
-    WalkSnapshot<Listed> walk_{std::chrono::seconds(1)};
+    WalkSnapshot<Listed> walk_{std::chrono::seconds(1)};  // the same second as kWalkLifetime
     std::uint64_t rootId_ = 0;  // the layout tree's root, as the last walk found it
+    // The tree sway sent with its version at connection (FirstWalk::TreeAtConnect), for a
+    // walk that starts soon enough after; any change of ours drops it.
+    std::optional<std::string> firstTree_;
+    std::chrono::steady_clock::time_point firstTreeTaken_;
+    // The last walk's tree, for a ReadAhead that follows it.
+    sway::Tree lastWalk_;
+    std::chrono::steady_clock::time_point lastWalkTaken_;
+    // What ReadAhead read, and the changes asked of those windows not sent yet.
+    struct Ahead {
+        bool active = false;
+        std::chrono::steady_clock::time_point taken;
+        std::map<HWND, sway::Window> windows;
+        std::map<HWND, bool> acted;   // a window's part answers one ShowWindow
+        sway::Tree before;            // where the focus was
+        std::vector<std::string> pending;
+        bool focusedWindowLeaves = false;
+        bool focusMoves = false;      // a window of a workspace not in view goes away
+    } ahead_;
+    const sway::Window* aheadOf(HWND hwnd);
+    // The pending changes as one command string ("" when none), and forgets them.
+    std::string takePending();
     std::map<HWND, OwnWindow> own_;
     HWND nextOwn_;
     std::string barModeBeforeHide_;

@@ -75,7 +75,7 @@ void Ipc::fail(const std::string& why) {
 
 void Ipc::writeAll(const char* data, std::size_t size, std::chrono::steady_clock::time_point deadline) {
     while (size > 0) {
-        const ssize_t n = send(fd_, data, size, MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd_, data, size, MSG_NOSIGNAL);
         if (n > 0) {
             data += n;
             size -= static_cast<std::size_t>(n);
@@ -108,7 +108,7 @@ void Ipc::readAll(char* data, std::size_t size, std::chrono::steady_clock::time_
     }
 }
 
-std::string Ipc::request(Message type, const std::string& payload) {
+void Ipc::send(Message type, const std::string& payload) {
     if (fd_ < 0) throw IpcError("the connection to sway is closed");
     if (payload.size() > kMaxPayload) throw IpcError("request too long");
     const auto deadline = std::chrono::steady_clock::now() + timeout_;
@@ -120,7 +120,12 @@ std::string Ipc::request(Message type, const std::string& payload) {
     std::memcpy(message.data() + sizeof kMagic + 4, &code, 4);
     if (!payload.empty()) std::memcpy(message.data() + kHeaderSize, payload.data(), payload.size());
     writeAll(message.data(), message.size(), deadline);
+}
 
+std::string Ipc::receive(Message type) {
+    if (fd_ < 0) throw IpcError("the connection to sway is closed");
+    const auto deadline = std::chrono::steady_clock::now() + timeout_;
+    const auto code = static_cast<std::uint32_t>(type);
     // Events (the high bit of the type) come only to subscribers, which we never are; a
     // stray one is skipped all the same.
     for (int skipped = 0; skipped < 1000; ++skipped) {
@@ -138,6 +143,11 @@ std::string Ipc::request(Message type, const std::string& payload) {
     }
     fail("sway sends events but no reply");
     return {};
+}
+
+std::string Ipc::request(Message type, const std::string& payload) {
+    send(type, payload);
+    return receive(type);
 }
 
 }  // namespace wendrix::sway

@@ -42,6 +42,11 @@ public:
     // does not answer within the timeout, closes the connection or answers garbage; the
     // connection is unusable afterwards.
     std::string request(Message type, const std::string& payload = {});
+    // The two halves of request, for messages sent one after another before their replies
+    // are read: sway answers them in the order it got them, so a busy compositor makes the
+    // caller wait once, not once a message.
+    void send(Message type, const std::string& payload = {});
+    std::string receive(Message type);
     bool usable() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
 

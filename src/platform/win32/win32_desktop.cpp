@@ -3,8 +3,11 @@
 #include "platform/win32/win32_handles.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <string_view>
+#include <thread>
 
 #include "platform/os/wtf8.h"
 #include "platform/win32/win32_text.h"
@@ -58,6 +61,114 @@ void enableShutdownPrivilege() {
     CloseHandle(token);
 }
 
+// A window of another thread (another program's, mostly) is never waited on without end:
+// each call that reaches one either cannot block, or is bounded by this many milliseconds.
+constexpr ::UINT kPatience = 2000;
+// How long a window that answers is given to carry out a show or hide asked of it.
+constexpr ::DWORD kSettle = 500;
+
+bool ofThisThread(::HWND hwnd) { return GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId(); }
+
+// Whether the window's thread handles a message within the patience (at once no, when the
+// system already holds it hung).
+bool answers(::HWND hwnd) {
+    ::DWORD_PTR ignored = 0;
+    return SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kPatience, &ignored) != 0;
+}
+
+// Handles the messages other threads send to ours (not the posted ones) for at most the
+// given milliseconds, or until `done` holds: the window waited on may be sending us one.
+template <typename Done>
+bool waitHandlingSent(::DWORD milliseconds, Done done) {
+    const ::DWORD start = GetTickCount();
+    for (;;) {
+        if (done()) return true;
+        const ::DWORD spent = GetTickCount() - start;
+        if (spent >= milliseconds) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<::DWORD>(milliseconds - spent, 20),
+                                  QS_SENDMESSAGE);
+        ::MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
+// A message to every top-level window, of which each may keep it for the patience (Wine 10's
+// own hidden windows among them): sent from a thread of its own and awaited within the
+// patience in all, our own windows' messages handled meanwhile. The text it carries (the
+// changed section's name of WM_WININICHANGE, the one message broadcast) is its own copy, so
+// that it outlives the caller's; the answer is 0 when the broadcast has not ended in time.
+LRESULT broadcast(::UINT msg, ::WPARAM wParam, ::LPARAM lParam) {
+    struct Shared {
+        std::string text;
+        ::LRESULT answer = 0;
+        HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        ~Shared() { CloseHandle(done); }
+    };
+    auto shared = std::make_shared<Shared>();
+    const bool carriesText = msg == WM_WININICHANGE && lParam != 0;
+    if (carriesText) shared->text = reinterpret_cast<const char*>(lParam);
+    std::thread([shared, msg, wParam, lParam, carriesText] {
+        ::DWORD_PTR answer = 0;
+        SendMessageTimeoutA(toNative(0xFFFF) /* HWND_BROADCAST */, msg, wParam,
+                            carriesText ? reinterpret_cast<::LPARAM>(shared->text.c_str()) : lParam,
+                            SMTO_ABORTIFHUNG, kPatience, &answer);
+        shared->answer = static_cast<::LRESULT>(answer);
+        SetEvent(shared->done);
+    }).detach();
+    const bool ended =
+        waitHandlingSent(kPatience, [&] { return WaitForSingleObject(shared->done, 0) == WAIT_OBJECT_0; });
+    return ended ? shared->answer : 0;
+}
+
+// The program's mark on a window it hid: milliseconds since 1601 when it hid it, larger with
+// every hide, in two properties of 32 bits each (a property holds a handle's size).
+constexpr wchar_t kMarkLow[] = L"Wendrix.HiddenMark";
+constexpr wchar_t kMarkHigh[] = L"Wendrix.HiddenMark.High";
+
+std::uint64_t nextMark() {
+    static std::uint64_t last = 0;
+    ::FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const std::uint64_t ms =
+        ((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime) / 10000;
+    last = std::max(ms, last + 1);
+    return last;
+}
+
+void setMark(::HWND hwnd) {
+    const std::uint64_t mark = nextMark();
+    SetPropW(hwnd, kMarkLow, reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(mark & 0xFFFFFFFFu)));
+    SetPropW(hwnd, kMarkHigh, reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(mark >> 32)));
+}
+
+void clearMark(::HWND hwnd) {
+    RemovePropW(hwnd, kMarkLow);
+    RemovePropW(hwnd, kMarkHigh);
+}
+
+// Titles from this many UTF-16 units on are looked for by our own walk when the system's
+// lookup does not find them: well below where it stops finding any.
+constexpr size_t kLongTitle = 16384;
+
+bool sameIgnoringCase(std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+// The topmost top-level window with the title (and the class, when one is named), as
+// FindWindowW matches them.
+::HWND findByLongTitle(const wchar_t* className, std::wstring_view title) {
+    for (::HWND h = ::GetWindow(::GetDesktopWindow(), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        if (className) {
+            wchar_t cls[257] = L"";
+            const int n = GetClassNameW(h, cls, 257);
+            if (!sameIgnoringCase(std::wstring_view(cls, static_cast<size_t>(std::max(n, 0))), className)) continue;
+        }
+        if (sameIgnoringCase(win32::wide(win32::windowTitle(h)), title)) return h;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 HWND Win32Desktop::GetWindow(HWND hwnd, UINT cmd) {
@@ -94,20 +205,75 @@ int Win32Desktop::GetWindowTextA(HWND hwnd, char* buffer, int maxCount) {
 BOOL Win32Desktop::IsWindowVisible(HWND hwnd) { return ::IsWindowVisible(toNative(hwnd)); }
 BOOL Win32Desktop::IsWindow(HWND hwnd) { return ::IsWindow(toNative(hwnd)); }
 // The wide lookup: the system's own matching (whole title, letter case ignored in every
-// script) on the exact UTF-16 title.
+// script) on the exact UTF-16 title. The system finds no title longer than about 32 000
+// characters (Wine's lookup reads titles into a buffer of that size), though the walk lists
+// it: a long title not found so is looked for by a walk of our own, with the same matching.
 HWND Win32Desktop::FindWindowA(const char* className, const char* windowName) {
     const std::wstring wideClass = className ? win32::wide(className) : std::wstring();
     const std::wstring wideName = windowName ? win32::wide(windowName) : std::wstring();
-    return fromNative(::FindWindowW(className ? wideClass.c_str() : nullptr,
-                                    windowName ? wideName.c_str() : nullptr));
+    const ::HWND found = ::FindWindowW(className ? wideClass.c_str() : nullptr,
+                                       windowName ? wideName.c_str() : nullptr);
+    if (found || wideName.size() < kLongTitle) return fromNative(found);
+    return fromNative(findByLongTitle(className ? wideClass.c_str() : nullptr, wideName));
 }
+// ShowWindow's answer (whether the window was visible before) for every window; another
+// thread's window is first asked whether it answers at all, then shown or hidden by the call
+// that does not wait for it, and its new state awaited within the patience. One that does
+// not answer is left as it is: 0, with ERROR_TIMEOUT as the last error.
 BOOL Win32Desktop::ShowWindow(HWND hwnd, int cmdShow) {
-    return ::ShowWindow(toNative(hwnd), cmdShow);
+    ::HWND h = toNative(hwnd);
+    const bool hide = cmdShow == SW_HIDE;
+    BOOL wasVisible = FALSE;
+    if (!h || !::IsWindow(h) || ofThisThread(h)) {
+        wasVisible = ::ShowWindow(h, cmdShow);
+    } else {
+        wasVisible = ::IsWindowVisible(h);
+        const bool hungLately = hung_.window == hwnd && GetTickCount() - hung_.at < kPatience;
+        if (hungLately || !answers(h)) {
+            hung_ = {hwnd, GetTickCount()};
+            ::SetLastError(ERROR_TIMEOUT);
+            return FALSE;
+        }
+        if (!ShowWindowAsync(h, cmdShow)) return FALSE;  // refused: the last error says why
+        // It stopped answering meanwhile, before it did what was asked. (One that did it and
+        // then hangs, asked for its title by the taskbar, say, was shown or hidden all the same.)
+        if (!answers(h) && (::IsWindowVisible(h) != 0) == hide) {
+            hung_ = {hwnd, GetTickCount()};
+            ::SetLastError(ERROR_TIMEOUT);
+            return FALSE;
+        }
+        // The request is carried out by the window's thread, perhaps after that answer; a
+        // window may also decline it (Wine 10's explorer keeps its empty taskbar hidden).
+        if ((wasVisible != 0) == hide) waitHandlingSent(kSettle, [&] { return (::IsWindowVisible(h) != 0) != hide; });
+        // Carried out: an earlier call's timeout (a title the window would not give) is no
+        // failure of this one, whose 0 may well mean "was hidden".
+        ::SetLastError(ERROR_SUCCESS);
+    }
+    if (hide && wasVisible) setMark(h);
+    else if (!hide && h) clearMark(h);
+    return wasVisible;
 }
-BOOL Win32Desktop::BringWindowToTop(HWND hwnd) { return ::BringWindowToTop(toNative(hwnd)); }
+std::uint64_t Win32Desktop::HiddenMark(HWND hwnd) {
+    const ::HWND h = toNative(hwnd);
+    const auto high = reinterpret_cast<std::uintptr_t>(GetPropW(h, kMarkHigh));
+    if (high == 0) return 0;
+    const auto low = reinterpret_cast<std::uintptr_t>(GetPropW(h, kMarkLow));
+    return (static_cast<std::uint64_t>(high) << 32) | (low & 0xFFFFFFFFu);
+}
+BOOL Win32Desktop::BringWindowToTop(HWND hwnd) {
+    return SetWindowPos(hwnd, 0 /* the top */, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+// Another thread's window is moved by a request it carries out itself (SWP_ASYNCWINDOWPOS),
+// awaited within the patience. A window shown or hidden is neither moved nor sized, as
+// Windows has it: Wine 10 would apply the zero size given with SWP_SHOWWINDOW.
 BOOL Win32Desktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy,
                                 UINT flags) {
-    return ::SetWindowPos(toNative(hwnd), toNative(insertAfter), x, y, cx, cy, flags);
+    if (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) flags |= SWP_NOMOVE | SWP_NOSIZE;
+    ::HWND h = toNative(hwnd);
+    if (!h || ofThisThread(h)) return ::SetWindowPos(h, toNative(insertAfter), x, y, cx, cy, flags);
+    const BOOL done = ::SetWindowPos(h, toNative(insertAfter), x, y, cx, cy, flags | SWP_ASYNCWINDOWPOS);
+    if (done) answers(h);
+    return done;
 }
 LONG Win32Desktop::GetWindowLongA(HWND hwnd, int index) {
     return static_cast<LONG>(::GetWindowLongA(toNative(hwnd), index));
@@ -159,8 +325,15 @@ std::optional<std::string> Win32Desktop::ProcessImagePath(DWORD processId) {
     return result;
 }
 
+// A message to another thread's window waits for an answer within the patience only: the
+// answer is 0 from one that does not answer.
 LRESULT Win32Desktop::SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return ::SendMessageA(toNative(hwnd), msg, wParam, lParam);
+    ::HWND h = toNative(hwnd);
+    if (hwnd == 0xFFFF) return broadcast(msg, wParam, lParam);  // HWND_BROADCAST
+    if (!h || ofThisThread(h)) return ::SendMessageA(h, msg, wParam, lParam);
+    ::DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(h, msg, wParam, lParam, SMTO_ABORTIFHUNG, kPatience, &answer)) return 0;
+    return static_cast<LRESULT>(answer);
 }
 BOOL Win32Desktop::GetWindowRect(HWND hwnd, RECT* rect) {
     ::RECT r{};
@@ -175,7 +348,10 @@ BOOL Win32Desktop::ScreenToClient(HWND hwnd, POINT* point) {
     return ok;
 }
 BOOL Win32Desktop::MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
-    return ::MoveWindow(toNative(hwnd), x, y, width, height, repaint);
+    ::HWND h = toNative(hwnd);
+    if (!h || ofThisThread(h)) return ::MoveWindow(h, x, y, width, height, repaint);
+    return SetWindowPos(hwnd, 0, x, y, width, height,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 HWND Win32Desktop::GetDesktopWindow() { return fromNative(::GetDesktopWindow()); }
 UINT Win32Desktop::ArrangeIconicWindows(HWND hwnd) {

@@ -1,6 +1,7 @@
 // The win32 window-system backend: every operation is the real user32/kernel32 call.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@ public:
     BOOL IsWindow(HWND hwnd) override;
     HWND FindWindowA(const char* className, const char* windowName) override;
     BOOL ShowWindow(HWND hwnd, int cmdShow) override;
+    std::uint64_t HiddenMark(HWND hwnd) override;
     BOOL BringWindowToTop(HWND hwnd) override;
     BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy,
                       UINT flags) override;
@@ -52,6 +54,12 @@ private:
         std::string text;
         unsigned long readAt = 0;
     } lastTitle_;
+    // The window last found not answering, and when: asked again within the patience, it is
+    // taken as not answering still, without a second wait.
+    struct {
+        HWND window = 0;
+        unsigned long at = 0;
+    } hung_;
 };
 
 std::shared_ptr<WindowSystem> makeWin32Desktop();

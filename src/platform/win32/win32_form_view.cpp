@@ -635,6 +635,14 @@ namespace win32 {
     case WM_MOVE:
         state.reportGeometry(*fw);
         return 0;
+    case WM_GETMINMAXINFO: {
+        // The smallest outer size the form's layout fits in is the smallest the user can give.
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        const Form& form = *fw->form;
+        info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, state.px(form.minLayoutWidth));
+        info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, state.py(form.minLayoutHeight));
+        return 0;
+    }
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) {
             ::HWND focus = GetFocus();

@@ -25,6 +25,17 @@ std::string utf8(const wchar_t* utf16, size_t length) {
 
 std::string windowTitle(void* window) {
     auto* hwnd = static_cast<::HWND>(window);
+    if (GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId()) {
+        // Another thread's window: the text the system keeps for it, read without a message
+        // (one to a thread that does not answer would never come back). Its length is not
+        // told: the buffer grows until the text fits with room to spare.
+        for (int size = 256; size <= (1 << 24); size *= 2) {
+            std::wstring buffer(static_cast<size_t>(size), L'\0');
+            const int copied = InternalGetWindowText(hwnd, buffer.data(), size);
+            if (copied < size - 1) return utf8(buffer.data(), static_cast<size_t>(std::max(copied, 0)));
+        }
+        return {};
+    }
     // The length may change before the text is read: read until the text fits the buffer.
     int length = GetWindowTextLengthW(hwnd);
     for (int attempt = 0; attempt < 4; ++attempt) {

@@ -12,7 +12,8 @@ std::wstring wide(std::string_view utf8);
 std::string utf8(std::wstring_view utf16);
 std::string utf8(const wchar_t* utf16, size_t length);
 
-// The window's whole title as its wide text, in UTF-8 ("" for no window).
+// The window's whole title as its wide text, in UTF-8 ("" for no window). Another thread's
+// window is never sent a message for it.
 std::string windowTitle(void* hwnd);
 
 // Whether text converts to the ANSI code page and back unchanged (every character of it has

@@ -54,7 +54,18 @@ public:
         return it == index_.end() ? nullptr : &entries_[it->second];
     }
     // The desktop changed under the walk (our own request did it): read afresh from now on.
-    void invalidate() { live_ = false; }
+    void invalidate() {
+        live_ = false;
+        taken_ = {};
+    }
+    // The last walk's entries while they are young, whether or not the walk has reached its
+    // end (a read-ahead that follows the walk takes them); null once they are old or the
+    // desktop changed.
+    const std::vector<Entry>* recent() const {
+        if (taken_ == std::chrono::steady_clock::time_point{}) return nullptr;
+        if (std::chrono::steady_clock::now() - taken_ > lifetime_) return nullptr;
+        return &entries_;
+    }
 
 private:
     std::chrono::milliseconds lifetime_;

@@ -52,6 +52,7 @@ constexpr LONG WS_EX_APPWINDOW = 0x00040000;
 
 // Error codes (GetLastError)
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_TIMEOUT = 1460;  // the window does not answer
 
 // Messages
 constexpr UINT WM_SETREDRAW = 0x000B;

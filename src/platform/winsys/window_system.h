@@ -103,6 +103,17 @@ public:
     // focused window. 0 when none has it, or when the desktop itself has it (its background,
     // a panel or a dock): those are never a task to hide. Backends that cannot tell give 0.
     virtual HWND GetForegroundWindow() { return 0; }
+    // What a script is told of a window (--list --json, --list --long) and may choose it by
+    // (--id, --class). The id is the desktop's own name for the window, stable while it
+    // lives (the X window, KWin's internalId, sway's con_id, GNOME's id, the HWND); by
+    // default the handle's number. The class is WM_CLASS's class (X11), the app id
+    // (Wayland) or the window class's name (Windows); the desktop the number of the
+    // workspace the window is on, from 0; the machine the host its program runs on. Empty or
+    // nullopt where the desktop does not tell.
+    virtual std::string WindowId(HWND hwnd) { return std::to_string(hwnd); }
+    virtual std::vector<std::string> WindowClass(HWND hwnd) { (void)hwnd; return {}; }
+    virtual std::optional<int> WindowDesktop(HWND hwnd) { (void)hwnd; return std::nullopt; }
+    virtual std::optional<std::string> WindowMachine(HWND hwnd) { (void)hwnd; return std::nullopt; }
 };
 
 // The active backend. Set once at start-up (tests swap it per test).

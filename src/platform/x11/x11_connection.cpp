@@ -4,9 +4,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "platform/x11/x11_desktop.h"
@@ -25,6 +28,36 @@ X11ConnectionLostHandler& connectionLostHandler() {
     return handler;
 }
 
+// The watchdog's view: since when the outermost wait has lasted (steady clock, in ms; 0: none),
+// and the display's name for its message (a fixed buffer: the thread outlives everything).
+std::atomic<int64_t> waitingSince{0};
+std::atomic<int> waitingDepth{0};
+char watchedDisplay[256] = {};
+std::once_flag watchdogStarted;
+
+int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void startWatchdog(const std::string& display) {
+    std::call_once(watchdogStarted, [&] {
+        std::snprintf(watchedDisplay, sizeof watchedDisplay, "%s", display.c_str());
+        std::thread([] {
+            const int64_t limit = std::chrono::duration_cast<std::chrono::milliseconds>(x11::kReplyLimit).count();
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                const int64_t since = waitingSince.load();
+                if (since == 0 || nowMs() - since < limit) continue;
+                std::fprintf(stderr, "wendrix: the X display \"%s\" does not answer (no reply in %lld seconds)\n",
+                             watchedDisplay, static_cast<long long>(limit / 1000));
+                std::fflush(nullptr);
+                std::_Exit(EXIT_FAILURE);  // the main thread is stuck in a call to the server
+            }
+        }).detach();
+    });
+}
+
 }  // namespace
 
 void setX11ConnectionLostHandler(X11ConnectionLostHandler handler) {
@@ -33,9 +66,19 @@ void setX11ConnectionLostHandler(X11ConnectionLostHandler handler) {
 
 namespace x11 {
 
+Waiting::Waiting() {
+    if (waitingDepth.fetch_add(1) == 0) waitingSince.store(nowMs());
+}
+
+Waiting::~Waiting() {
+    if (waitingDepth.fetch_sub(1) == 1) waitingSince.store(0);
+}
+
 Connection::Connection(const char* displayName) {
     const char* shown = displayName ? displayName : std::getenv("DISPLAY");
     displayName_ = shown ? shown : "";
+    startWatchdog(displayName_);
+    const Waiting waiting;  // a socket that accepts and never answers hangs the opening
     display_ = XOpenDisplay(displayName);
     if (!display_) {
         throw std::runtime_error("cannot open the X display \"" + displayName_ +
@@ -59,6 +102,7 @@ Connection::Connection(const char* displayName) {
         {&atoms_.WM_CLIENT_MACHINE, "WM_CLIENT_MACHINE"},
         {&atoms_.COMPOUND_TEXT, "COMPOUND_TEXT"},
         {&atoms_.WENDRIX_RESTORE, "_WENDRIX_RESTORE"},
+        {&atoms_.WENDRIX_HIDDEN, "_WENDRIX_HIDDEN"},
     };
     xcb_intern_atom_cookie_t cookies[std::size(own)];
     for (size_t i = 0; i < std::size(own); ++i) {

@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -34,6 +35,10 @@ struct Atoms {
     // Where a window we withdrew keeps its geometry and state until it is shown again; on
     // the window itself, so that a later run of the program restores it too.
     xcb_atom_t WENDRIX_RESTORE = XCB_NONE;
+    // The program's mark on a window it hid (see WindowSystem::HiddenMark): CARDINAL[2], the
+    // high and low halves of when, in microseconds since 1970. Kept and removed with
+    // _WENDRIX_RESTORE.
+    xcb_atom_t WENDRIX_HIDDEN = XCB_NONE;
 };
 
 // ICCCM WM_STATE values; kNoWmState when the property is missing.
@@ -41,6 +46,23 @@ constexpr int kNoWmState = -1;
 constexpr int kWithdrawnState = 0;
 constexpr int kNormalState = 1;
 constexpr int kIconicState = 3;
+// _NET_WM_DESKTOP of a window on every desktop.
+constexpr uint32_t kAllDesktops = 0xFFFFFFFF;
+
+// The longest the program waits for the X server: a call of the backend that has not had
+// its answers by then (a client holds XGrabServer, or the display's socket accepts and never
+// answers) ends the program with one line on stderr and status 1.
+constexpr auto kReplyLimit = std::chrono::seconds(10);
+
+// Marks a stretch in which the program waits for the server; the watchdog (a thread started
+// with the first connection) watches the outermost one. Nested ones change nothing.
+class Waiting {
+public:
+    Waiting();
+    ~Waiting();
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+};
 
 class Connection {
 public:

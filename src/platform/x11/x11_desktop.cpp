@@ -1,10 +1,16 @@
 #include "platform/x11/x11_desktop.h"
 
+#include <unistd.h>
+
+#include <cctype>
+
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -29,6 +35,8 @@ namespace {
 constexpr auto kWalkLifetime = std::chrono::seconds(1);
 // What ReadAhead read answers for this long at most.
 constexpr auto kAheadLifetime = std::chrono::seconds(1);
+// How long a window manager may take to put a window's state change into _NET_WM_STATE.
+constexpr auto kStateWait = std::chrono::milliseconds(1000);
 
 bool managed(int wmState) { return wmState == x11::kNormalState || wmState == x11::kIconicState; }
 
@@ -77,6 +85,7 @@ X11Desktop::X11Desktop(const char* display)
       pager_(std::make_unique<x11::Pager>()) {}
 
 X11Desktop::~X11Desktop() {
+    const x11::Waiting waiting;
     ForgetReadAhead();
     if (x_->usable()) {
         for (HWND w : ownWindows_) xcb_destroy_window(x_->xcb(), w);
@@ -102,6 +111,7 @@ void X11Desktop::changed() {
 // --- reading ahead -------------------------------------------------------------------------
 
 void X11Desktop::ReadAhead(const std::vector<HWND>& windows) {
+    const x11::Waiting waiting;
     ForgetReadAhead();
     if (windows.empty() || !ready()) return;
     // Every request before the first reply is read: one round trip. The facts' requests go
@@ -118,7 +128,7 @@ void X11Desktop::ReadAhead(const std::vector<HWND>& windows) {
     for (HWND w : windows) {
         if (!w || !asked.insert(w).second) continue;
         reads.push_back({w, x11::Probe{}, std::make_unique<Ahead>()});
-        reads.back().probe.send(*x_, w, Wanted{});
+        reads.back().probe.send(*x_, w, Wanted{.traces = true});
     }
     for (Read& r : reads) r.ahead->kept.send(*x_, r.hwnd);
     for (Read& r : reads) r.ahead->facts = r.probe.read(*x_);
@@ -129,6 +139,7 @@ void X11Desktop::ReadAhead(const std::vector<HWND>& windows) {
 }
 
 void X11Desktop::ForgetReadAhead() {
+    const x11::Waiting waiting;
     for (auto& [w, a] : ahead_) a->kept.discard(*x_);
     ahead_.clear();
     if (!aheadHeld_) return;
@@ -147,6 +158,7 @@ X11Desktop::Ahead* X11Desktop::ahead(HWND hwnd) {
 }
 
 void X11Desktop::FinishChanges() {
+    const x11::Waiting waiting;
     ForgetReadAhead();
     if (x_->usable()) x_->sync();
 }
@@ -166,7 +178,7 @@ std::vector<TopLevel> X11Desktop::scan(bool withClass) {
     Wanted wanted;
     wanted.wmClass = withClass;  // the walk reads it for unlisted windows anyway (helpers have none)
     wanted.windowType = withClass;
-    std::vector<TopLevel> windows = x11::scanTopLevels(*x_, *tracker_, wanted);
+    std::vector<TopLevel> windows = x11::scanTopLevels(*x_, *tracker_, wanted, ownWindows_);
     // A window the window manager lists is managed even without WM_STATE: kwin_x11 gives a
     // window it maps onto another desktop none until that desktop is shown. (A listed window
     // whose WM_STATE says withdrawn is not: i3 lists a window it has let go until it next
@@ -201,9 +213,41 @@ bool X11Desktop::visible(HWND hwnd, const x11::WindowFacts& facts) {
     return facts.exists && facts.wmState == x11::kNoWmState && managedWithoutState(hwnd, facts, clientList());
 }
 
+x11::WindowFacts X11Desktop::traced(HWND hwnd, bool& isVisible) {
+    if (const TopLevel* t = cached(hwnd); t && (t->visible || t->facts.tracesRead)) {
+        isVisible = t->visible;
+        return t->facts;
+    }
+    isVisible = false;
+    if (!hwnd || !ready()) return {};
+    x11::WindowFacts facts = x11::probeWindow(*x_, hwnd, Wanted{.title = false, .traces = true});
+    isVisible = visible(hwnd, facts);
+    return facts;
+}
+
+bool X11Desktop::canBeTask(HWND hwnd, const x11::WindowFacts& facts, bool isVisible) const {
+    if (!facts.exists) return false;
+    return isVisible || ownWindows_.count(hwnd) || tracker_->withdrawn().count(hwnd) || !facts.neverTask();
+}
+
+std::uint64_t X11Desktop::HiddenMark(HWND hwnd) {
+    const x11::Waiting waiting;
+    bool isVisible = false;
+    const x11::WindowFacts facts = traced(hwnd, isVisible);
+    return facts.exists && !isVisible ? facts.hiddenMark : 0;
+}
+
+bool X11Desktop::CanBeTask(HWND hwnd) {
+    const x11::Waiting waiting;
+    bool isVisible = false;
+    const x11::WindowFacts facts = traced(hwnd, isVisible);
+    return canBeTask(hwnd, facts, isVisible);
+}
+
 // --- the walk ------------------------------------------------------------------------------
 
 HWND X11Desktop::GetWindow(HWND hwnd, UINT cmd) {
+    const x11::Waiting waiting;
     if (cmd == GW_HWNDFIRST || cmd == GW_HWNDLAST) {
         if (!ready()) return 0;
         walk_->reset(scan(false));
@@ -222,6 +266,7 @@ HWND X11Desktop::GetWindow(HWND hwnd, UINT cmd) {
 }
 
 int X11Desktop::GetWindowTextLengthA(HWND hwnd) {
+    const x11::Waiting waiting;
     if (const TopLevel* t = cached(hwnd)) return static_cast<int>(t->facts.title.size());
     if (const Ahead* a = ahead(hwnd)) return static_cast<int>(a->facts.title.size());
     if (!hwnd || !ready()) return 0;
@@ -229,6 +274,7 @@ int X11Desktop::GetWindowTextLengthA(HWND hwnd) {
 }
 
 int X11Desktop::GetWindowTextA(HWND hwnd, char* buffer, int maxCount) {
+    const x11::Waiting waiting;
     if (!buffer || maxCount <= 0) return 0;
     buffer[0] = '\0';
     if (const TopLevel* t = cached(hwnd)) return copyWindowTitle(t->facts.title, buffer, maxCount);
@@ -238,6 +284,7 @@ int X11Desktop::GetWindowTextA(HWND hwnd, char* buffer, int maxCount) {
 }
 
 BOOL X11Desktop::IsWindowVisible(HWND hwnd) {
+    const x11::Waiting waiting;
     if (const TopLevel* t = cached(hwnd)) return t->visible ? 1 : 0;
     if (Ahead* a = ahead(hwnd)) return visible(hwnd, a->facts) ? 1 : 0;
     if (!hwnd || !ready()) return 0;
@@ -246,11 +293,13 @@ BOOL X11Desktop::IsWindowVisible(HWND hwnd) {
 }
 
 BOOL X11Desktop::IsWindow(HWND hwnd) {
+    const x11::Waiting waiting;
     if (!hwnd || !ready()) return 0;
     return x11::probeWindow(*x_, hwnd, Wanted{.title = false}).exists ? 1 : 0;
 }
 
 HWND X11Desktop::FindWindowA(const char* className, const char* windowName) {
+    const x11::Waiting waiting;
     if (!ready()) return 0;
     if (className && text::equalsIgnoreCase(className, "Shell_Traywnd") && (!windowName || !*windowName)) {
         // One of the desktop's panels and bars stands for all of them.
@@ -272,6 +321,7 @@ HWND X11Desktop::FindWindowA(const char* className, const char* windowName) {
 // --- changing windows ----------------------------------------------------------------------
 
 BOOL X11Desktop::ShowWindow(HWND hwnd, int cmdShow) {
+    const x11::Waiting waiting;
     // The window's state as read ahead (its part of the read-ahead is used up then), else
     // read now; for hiding, with what the window keeps, in one round trip.
     x11::WindowFacts facts;
@@ -289,7 +339,7 @@ BOOL X11Desktop::ShowWindow(HWND hwnd, int cmdShow) {
     }
     if (!readAhead) {
         x11::Probe probe;
-        probe.send(*x_, hwnd, Wanted{.title = false});
+        probe.send(*x_, hwnd, Wanted{.title = false, .traces = true});
         if (cmdShow == SW_HIDE) kept.send(*x_, hwnd);
         facts = probe.read(*x_);
     }
@@ -299,18 +349,26 @@ BOOL X11Desktop::ShowWindow(HWND hwnd, int cmdShow) {
     walk_->live = false;  // the other windows' read-ahead stays true
     if (cmdShow == SW_HIDE) {
         if (wasVisible) {
-            kept.withdraw(*x_);
+            if (kept.withdraw(*x_) && !x11::withdrawFromElsewhere(*x_, hwnd)) {
+                flushUnlessReadingAhead();
+                return 0;  // the window manager keeps it: left as it was
+            }
         } else {
             kept.discard(*x_);
             // It may have asked to be mapped a moment ago, and the window manager has yet to
-            // take it: it is to stay hidden then. Its saved place, if any, stays as it is.
+            // take it: it is to stay hidden then, as one the program hid. Its saved place and
+            // mark, if any, stay as they are.
             if (!tracker_->withdrawn().count(hwnd)) x11::withdraw(*x_, hwnd);
+            if (!facts.hiddenMark) x11::markHidden(*x_, hwnd);
         }
         tracker_->withdrew(hwnd);
         flushUnlessReadingAhead();
         return wasVisible ? 1 : 0;
     }
     if (!wasVisible) {
+        // A window that was never a task (a client leader, a window manager's own window)
+        // would become one: a stray managed window the user never had.
+        if (!canBeTask(hwnd, facts, false)) return 0;
         x11::mapRestoringState(*x_, hwnd);
         tracker_->mapped(hwnd);
     }
@@ -336,6 +394,7 @@ void X11Desktop::flushUnlessReadingAhead() {
 }
 
 BOOL X11Desktop::BringWindowToTop(HWND hwnd) {
+    const x11::Waiting waiting;
     if (!hwnd || !ready()) return 0;
     if (!x11::probeWindow(*x_, hwnd, Wanted{.title = false}).exists) return 0;
     changed();
@@ -344,18 +403,36 @@ BOOL X11Desktop::BringWindowToTop(HWND hwnd) {
     // desktop: a window elsewhere is only flagged as wanting attention otherwise.
     const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
     xcb_configure_window(x_->xcb(), hwnd, XCB_CONFIG_WINDOW_STACK_MODE, above);
-    pager_->activate(*x_, hwnd);
-    return 1;
+    // Failure when the window did not become active: a window manager that ignores both
+    // (xmonad without its EWMH hooks) has raised nothing.
+    return pager_->activate(*x_, hwnd) ? 1 : 0;
 }
 
-void X11Desktop::setTopmost(HWND hwnd, bool topmost) {
+bool X11Desktop::setTopmost(HWND hwnd, bool topmost) {
     const xcb_atom_t above = x_->ewmh()->_NET_WM_STATE_ABOVE;
     const auto facts = x11::probeWindow(*x_, hwnd, Wanted{.title = false});
+    auto hasAbove = [&] {
+        xcb_ewmh_get_atoms_reply_t reply{};
+        if (!xcb_ewmh_get_wm_state_reply(x_->ewmh(), xcb_ewmh_get_wm_state(x_->ewmh(), hwnd), &reply, nullptr))
+            return false;
+        const bool found = std::find(reply.atoms, reply.atoms + reply.atoms_len, above) != reply.atoms + reply.atoms_len;
+        xcb_ewmh_get_atoms_reply_wipe(&reply);
+        return found;
+    };
     if (managed(facts.wmState)) {
+        if (hasAbove() == topmost) return true;
         xcb_ewmh_request_change_wm_state(x_->ewmh(), x_->screenNumber(), hwnd,
                                          topmost ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
                                          above, XCB_NONE, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
-        return;
+        x_->flush();
+        // Whether the window manager took it (fvwm3 and i3 keep no above state).
+        const auto end = std::chrono::steady_clock::now() + kStateWait;
+        while (x_->usable()) {
+            if (hasAbove() == topmost) return true;
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
     // A window that is not managed keeps its state itself until it is mapped.
     std::vector<xcb_atom_t> states;
@@ -367,6 +444,7 @@ void X11Desktop::setTopmost(HWND hwnd, bool topmost) {
     std::erase(states, above);
     if (topmost) states.push_back(above);
     xcb_ewmh_set_wm_state(x_->ewmh(), hwnd, static_cast<uint32_t>(states.size()), states.data());
+    return true;
 }
 
 bool X11Desktop::isTaskbar(HWND hwnd) {
@@ -375,6 +453,25 @@ bool X11Desktop::isTaskbar(HWND hwnd) {
     for (const auto& bar : x11::findTaskbar(*x_))
         if (bar.id == hwnd) return true;
     return false;
+}
+
+// Whether the panels just hidden are off the screen and stay so for a moment.
+bool X11Desktop::taskbarStaysHidden() {
+    x_->flush();
+    auto allGone = [&] {
+        for (const x11::TaskbarWindow& bar : hiddenTaskbar_) {
+            auto a = x_->reply(xcb_get_window_attributes_reply, xcb_get_window_attributes(x_->xcb(), bar.id));
+            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE) return false;
+        }
+        return true;
+    };
+    const auto end = std::chrono::steady_clock::now() + kStateWait;
+    while (!allGone()) {
+        if (!x_->usable() || std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // one that comes back at once
+    return allGone();
 }
 
 // Every panel and bar of the desktop at once; false when the desktop has none to hide (or,
@@ -393,7 +490,11 @@ bool X11Desktop::showTaskbar(bool show) {
             }
             hiddenTaskbar_.push_back(bar);
         }
-        return true;
+        if (taskbarStaysHidden()) return true;
+        // A panel that its window manager keeps on the screen (JWM's tray, awesome's wibar):
+        // the others come back too, and the user is told.
+        showTaskbar(true);
+        return false;
     }
     std::vector<x11::TaskbarWindow> bars = std::move(hiddenTaskbar_);
     hiddenTaskbar_.clear();
@@ -417,6 +518,7 @@ bool X11Desktop::showTaskbar(bool show) {
 
 BOOL X11Desktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy,
                               UINT flags) {
+    const x11::Waiting waiting;
     if (!hwnd || !ready()) return 0;
     if (!IsWindow(hwnd)) return 0;
     changed();
@@ -426,9 +528,10 @@ BOOL X11Desktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx,
         x_->flush();
         return done ? 1 : 0;
     }
+    bool done = true;
     if (!(flags & SWP_NOZORDER)) {
         if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
-            setTopmost(hwnd, insertAfter == HWND_TOPMOST);
+            done = setTopmost(hwnd, insertAfter == HWND_TOPMOST);
         } else if (insertAfter == HWND_TOP || insertAfter == HWND_BOTTOM) {
             const uint32_t mode[] = {insertAfter == HWND_TOP ? uint32_t{XCB_STACK_MODE_ABOVE}
                                                              : uint32_t{XCB_STACK_MODE_BELOW}};
@@ -460,7 +563,7 @@ BOOL X11Desktop::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx,
     x_->flush();
     if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);
-    return 1;
+    return done ? 1 : 0;
 }
 
 BOOL X11Desktop::MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
@@ -471,6 +574,7 @@ BOOL X11Desktop::MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL
 // --- reading windows -----------------------------------------------------------------------
 
 LONG X11Desktop::GetWindowLongA(HWND hwnd, int index) {
+    const x11::Waiting waiting;
     if (!hwnd || !ready()) return 0;
     if (index == GWL_HINSTANCE) {
         // No module handles on X11: the process id stands in, or 1 when it is unknown.
@@ -492,6 +596,7 @@ LONG X11Desktop::GetWindowLongA(HWND hwnd, int index) {
 }
 
 LONG X11Desktop::SetWindowWord(HWND hwnd, int index, HWND newValue) {
+    const x11::Waiting waiting;
     if (!hwnd || index != GWL_HWNDPARENT || !ready()) return 0;
     auto cookie = xcb_icccm_get_wm_transient_for(x_->xcb(), hwnd);
     xcb_window_t before = XCB_NONE;
@@ -508,17 +613,20 @@ LONG X11Desktop::SetWindowWord(HWND hwnd, int index, HWND newValue) {
 }
 
 DWORD X11Desktop::GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
+    const x11::Waiting waiting;
     if (processId) *processId = 0;
     if (!hwnd || !ready()) return 0;
     uint32_t pid = 0;
     if (!xcb_ewmh_get_wm_pid_reply(x_->ewmh(), xcb_ewmh_get_wm_pid(x_->ewmh(), hwnd), &pid, nullptr)) {
         return 0;
     }
+    if (fromAnotherHost(hwnd)) return 0;  // that host's process, not one of ours
     if (processId) *processId = pid;
     return pid;  // the main thread's id is the process id
 }
 
 BOOL X11Desktop::GetWindowRect(HWND hwnd, RECT* rect) {
+    const x11::Waiting waiting;
     if (!hwnd || !rect || !ready()) return 0;
     const x11::Placement p = x11::readPlacement(*x_, hwnd);
     if (!p.exists) return 0;
@@ -531,6 +639,7 @@ BOOL X11Desktop::GetWindowRect(HWND hwnd, RECT* rect) {
 }
 
 BOOL X11Desktop::ScreenToClient(HWND hwnd, POINT* point) {
+    const x11::Waiting waiting;
     if (!hwnd || !point || !ready()) return 0;
     auto reply = x_->reply(xcb_translate_coordinates_reply,
                            xcb_translate_coordinates(x_->xcb(), x_->root(), hwnd,
@@ -545,6 +654,7 @@ BOOL X11Desktop::ScreenToClient(HWND hwnd, POINT* point) {
 // --- messages and system actions -----------------------------------------------------------
 
 LRESULT X11Desktop::SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
+    const x11::Waiting waiting;
     // Broadcasts (WM_WININICHANGE) have no listeners on X11.
     if (!hwnd || hwnd == HWND_BROADCAST || !ready()) return 0;
     const bool close = msg == WM_CLOSE || (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE);
@@ -589,6 +699,7 @@ HWND X11Desktop::GetDesktopWindow() { return x_->root(); }
 // --- the program's own windows -------------------------------------------------------------
 
 HWND X11Desktop::CreateOwnWindow(const std::string& caption) {
+    const x11::Waiting waiting;
     if (!ready()) return 0;
     xcb_connection_t* c = x_->xcb();
     const xcb_window_t w = xcb_generate_id(c);
@@ -616,6 +727,7 @@ HWND X11Desktop::CreateOwnWindow(const std::string& caption) {
 }
 
 void X11Desktop::DestroyOwnWindow(HWND hwnd) {
+    const x11::Waiting waiting;
     if (!ownWindows_.erase(hwnd) || !ready()) return;
     changed();
     tracker_->forget(hwnd);
@@ -624,6 +736,7 @@ void X11Desktop::DestroyOwnWindow(HWND hwnd) {
 }
 
 void X11Desktop::SetOwnWindowCaption(HWND hwnd, const std::string& caption) {
+    const x11::Waiting waiting;
     if (!ownWindows_.count(hwnd) || !ready()) return;
     changed();
     setTitle(*x_, hwnd, caption);
@@ -633,6 +746,60 @@ void X11Desktop::SetOwnWindowCaption(HWND hwnd, const std::string& caption) {
 void X11Desktop::SetOwnWindowVisible(HWND hwnd, bool visible) {
     if (!ownWindows_.count(hwnd) || !ready()) return;
     ShowWindow(hwnd, visible ? SW_SHOW : SW_HIDE);
+}
+
+// --- what a script is told of a window -----------------------------------------------------
+
+std::string X11Desktop::WindowId(HWND hwnd) {
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%x", static_cast<unsigned>(hwnd));
+    return id;
+}
+
+std::optional<int> X11Desktop::WindowDesktop(HWND hwnd) {
+    const x11::Waiting waiting;
+    if (!hwnd || !ready()) return std::nullopt;
+    uint32_t desktop = 0;
+    if (!xcb_ewmh_get_wm_desktop_reply(x_->ewmh(), xcb_ewmh_get_wm_desktop(x_->ewmh(), hwnd), &desktop, nullptr))
+        return std::nullopt;
+    if (desktop == 0xFFFFFFFFu) return -1;  // on every desktop
+    return static_cast<int>(desktop);
+}
+
+std::optional<std::string> X11Desktop::WindowMachine(HWND hwnd) {
+    const x11::Waiting waiting;
+    if (!hwnd || !ready()) return std::nullopt;
+    auto r = x_->property(x_->requestProperty(hwnd, x_->atoms().WM_CLIENT_MACHINE, 64));
+    if (!r || r->format != 8) return std::nullopt;
+    std::string name(static_cast<const char*>(xcb_get_property_value(r.get())),
+                     static_cast<size_t>(xcb_get_property_value_length(r.get())));
+    while (!name.empty() && name.back() == '\0') name.pop_back();
+    if (name.empty()) return std::nullopt;
+    return name;
+}
+
+bool X11Desktop::fromAnotherHost(HWND hwnd) {
+    const std::optional<std::string> machine = WindowMachine(hwnd);
+    if (!machine) return false;  // nothing said: taken for this host, as X clients mostly are
+    char here[256] = {};
+    if (gethostname(here, sizeof here - 1) != 0) return false;
+    // "box" and "box.example.org" name one host.
+    const auto shortName = [](std::string n) {
+        n = n.substr(0, n.find('.'));
+        for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return n;
+    };
+    const std::string there = shortName(*machine);
+    return there != shortName(here) && there != "localhost";
+}
+
+std::vector<std::string> X11Desktop::WindowClass(HWND hwnd) {
+    if (!hwnd || !ready()) return {};
+    const auto facts = x11::probeWindow(*x_, hwnd, Wanted{.title = false, .wmClass = true, .attributes = false});
+    std::vector<std::string> names;
+    for (const std::string* name : {&facts.className, &facts.instanceName})
+        if (!name->empty()) names.push_back(*name);
+    return names;
 }
 
 }  // namespace wendrix

@@ -55,6 +55,13 @@ public:
     LONG GetWindowLongA(HWND hwnd, int index) override;
     LONG SetWindowWord(HWND hwnd, int index, HWND newValue) override;
     DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) override;
+    // What a script is told: the X window's id ("0x1a00003") and WM_CLASS (class, instance).
+    std::string WindowId(HWND hwnd) override;
+    std::vector<std::string> WindowClass(HWND hwnd) override;
+    std::optional<int> WindowDesktop(HWND hwnd) override;
+    // WM_CLIENT_MACHINE: the host the window's program runs on (another one for a window
+    // that came over ssh -X).
+    std::optional<std::string> WindowMachine(HWND hwnd) override;
     LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
     BOOL GetWindowRect(HWND hwnd, RECT* rect) override;
     BOOL ScreenToClient(HWND hwnd, POINT* point) override;
@@ -68,8 +75,13 @@ public:
     void ForgetReadAhead() override;
     void FinishChanges() override;
     HWND GetForegroundWindow() override;  // x11_active.cpp
+    std::uint64_t HiddenMark(HWND hwnd) override;
+    bool CanBeTask(HWND hwnd) override;
 
 private:
+    // Whether the window's program runs on another host: its process id then names nothing
+    // here.
+    bool fromAnotherHost(HWND hwnd);
     // The walk's view of the desktop: the stacking order taken at GW_HWNDFIRST, whose titles
     // and visibility answer the calls of that walk without a round trip.
     struct Walk;
@@ -85,9 +97,14 @@ private:
     std::unordered_set<HWND> clientList();  // _NET_CLIENT_LIST
     bool managedWithoutState(HWND hwnd, const x11::WindowFacts& facts, const std::unordered_set<HWND>& listed);
     bool visible(HWND hwnd, const x11::WindowFacts& facts);
+    // Facts with the traces of the window's past (Wanted::traces): from the walk while it is
+    // live and has them, else read now.
+    x11::WindowFacts traced(HWND hwnd, bool& isVisible);
+    bool canBeTask(HWND hwnd, const x11::WindowFacts& facts, bool isVisible) const;
     bool isTaskbar(HWND hwnd);
     bool showTaskbar(bool show);
-    void setTopmost(HWND hwnd, bool topmost);
+    bool taskbarStaysHidden();
+    bool setTopmost(HWND hwnd, bool topmost);  // false: the window manager did not take it
 
     std::unique_ptr<x11::Connection> x_;
     std::unique_ptr<x11::Tracker> tracker_;

@@ -7,7 +7,6 @@
 namespace wendrix::x11 {
 namespace {
 
-constexpr uint32_t kAllDesktops = 0xFFFFFFFF;
 constexpr auto kTimeWait = std::chrono::milliseconds(500);
 
 constexpr auto kSettle = std::chrono::milliseconds(400);
@@ -22,6 +21,32 @@ bool waitFor(Connection& x, Condition done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+// Whether some client redirects the root's map and configure requests: a window manager,
+// with or without EWMH.
+bool windowManagerRuns(Connection& x) {
+    auto a = x.reply(xcb_get_window_attributes_reply, xcb_get_window_attributes(x.xcb(), x.root()));
+    return a && (a->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+}
+
+// The input focus is in the window, or on the frame around it (a window manager without
+// EWMH shows no _NET_ACTIVE_WINDOW).
+bool focusIn(Connection& x, xcb_window_t w) {
+    auto focus = x.reply(xcb_get_input_focus_reply, xcb_get_input_focus(x.xcb()));
+    if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT) return false;
+    const xcb_window_t f = focus->focus;
+    if (f == x.root()) return false;
+    auto isAncestor = [&](xcb_window_t up, xcb_window_t from) {
+        for (int depth = 0; depth < 8 && from != XCB_NONE && from != x.root(); ++depth) {
+            if (from == up) return true;
+            auto t = x.reply(xcb_query_tree_reply, xcb_query_tree(x.xcb(), from));
+            if (!t) return false;
+            from = t->parent;
+        }
+        return false;
+    };
+    return isAncestor(w, f) || isAncestor(f, w);
 }
 
 }  // namespace
@@ -57,7 +82,7 @@ xcb_timestamp_t Pager::serverTime(Connection& x) {
     return XCB_CURRENT_TIME;
 }
 
-void Pager::activate(Connection& x, xcb_window_t w) {
+bool Pager::activate(Connection& x, xcb_window_t w) {
     xcb_ewmh_connection_t* ewmh = x.ewmh();
     const int screen = x.screenNumber();
     auto desktopCookie = xcb_ewmh_get_wm_desktop(ewmh, w);
@@ -83,12 +108,14 @@ void Pager::activate(Connection& x, xcb_window_t w) {
         x.flush();
         if (waitFor(x, [&] {
                 xcb_window_t active = XCB_NONE;
-                return xcb_ewmh_get_active_window_reply(ewmh, xcb_ewmh_get_active_window(ewmh, screen), &active,
-                                                        nullptr) &&
-                       active == w;
+                return (xcb_ewmh_get_active_window_reply(ewmh, xcb_ewmh_get_active_window(ewmh, screen), &active,
+                                                         nullptr) &&
+                        active == w) ||
+                       focusIn(x, w);
             }))
-            return;
+            return true;
     }
+    return x.usable() && !windowManagerRuns(x);
 }
 
 }  // namespace wendrix::x11

@@ -18,7 +18,9 @@ public:
     // Switches to the desktop the window is on, unless it is on every desktop or on the
     // current one, then asks for the window to be activated (raised, given the focus) as a
     // pager does. Waits a moment (at most about a second) for the window manager to answer.
-    void activate(Connection& x, xcb_window_t w);
+    // True once the window is active (_NET_ACTIVE_WINDOW, or the input focus in it), or when
+    // no window manager runs (the raise itself is done then).
+    bool activate(Connection& x, xcb_window_t w);
 
 private:
     xcb_window_t stamp_ = XCB_NONE;

@@ -54,15 +54,31 @@ void withdrawKeepingState(Connection& x, xcb_window_t w);
 class KeptStateRequest {
 public:
     void send(Connection& x, xcb_window_t w);
-    void withdraw(Connection& x);
+    // True when the window was on a desktop out of view (see withdrawFromElsewhere).
+    bool withdraw(Connection& x);
     void discard(Connection& x);
 
 private:
     bool sent_ = false;
     xcb_window_t window_ = XCB_NONE;
     PlacementRequest placement_;
-    xcb_get_property_cookie_t netState_{}, desktop_{};
+    xcb_get_property_cookie_t netState_{}, desktop_{}, currentDesktop_{};
 };
+
+// The mark a withdrawal by the program leaves on the window (see Atoms::WENDRIX_HIDDEN):
+// later than every mark made before it by this process, and by the runs before it as long as
+// the clock does not go back.
+uint64_t nextHiddenMark();
+// Sets that mark on the window now.
+void markHidden(Connection& x, xcb_window_t w);
+// The mark read back from a _WENDRIX_HIDDEN reply; 0 when the reply holds none.
+uint64_t hiddenMarkOf(const xcb_get_property_reply_t* reply);
+// After withdrawing a window on a desktop out of view: some window managers (JWM) let go of
+// such a window only while its desktop is in view, and keep its empty frame otherwise. Waits
+// a moment for the window manager to let go; if it does not, brings the window to the
+// desktop in view and withdraws it there (its own desktop stays kept for its return); if even
+// that fails, maps it again as it was. False then: the window is not hidden.
+bool withdrawFromElsewhere(Connection& x, xcb_window_t w);
 // Maps a withdrawn window again, where and as it was when withdrawn (when we withdrew it).
 void mapRestoringState(Connection& x, xcb_window_t w);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/x11/x11_placement.h"
 #include "platform/x11/x11_text.h"
 
 namespace wendrix::x11 {
@@ -46,6 +47,12 @@ void Probe::send(Connection& x, xcb_window_t w, Wanted wanted) {
     }
     if (wanted.wmClass) wmClass_ = x.requestProperty(w, XCB_ATOM_WM_CLASS, 1024);
     if (wanted.windowType) type_ = x.requestProperty(w, x.ewmh()->_NET_WM_WINDOW_TYPE, 64);
+    if (wanted.traces) {
+        mark_ = x.requestProperty(w, x.atoms().WENDRIX_HIDDEN, 2);
+        restore_ = x.requestProperty(w, x.atoms().WENDRIX_RESTORE, 1);
+        extents_ = x.requestProperty(w, x.ewmh()->_NET_FRAME_EXTENTS, 1);
+        desktop_ = x.requestProperty(w, x.ewmh()->_NET_WM_DESKTOP, 1);
+    }
 }
 
 WindowFacts Probe::read(Connection& x) {
@@ -60,6 +67,13 @@ WindowFacts Probe::read(Connection& x) {
     }
     if (wanted_.wmClass) wmClass = x.property(wmClass_);
     if (wanted_.windowType) type = x.property(type_);
+    Reply<xcb_get_property_reply_t> mark, restore, extents, desktop;
+    if (wanted_.traces) {
+        mark = x.property(mark_);
+        restore = x.property(restore_);
+        extents = x.property(extents_);
+        desktop = x.property(desktop_);
+    }
     if (wanted_.attributes ? !attributes : !wmState) return f;  // gone
 
     f.exists = true;
@@ -78,6 +92,13 @@ WindowFacts Probe::read(Connection& x) {
             f.className = names.class_name ? names.class_name : "";
             xcb_icccm_get_wm_class_reply_wipe(&names);
         }
+    }
+    if (wanted_.traces) {
+        auto present = [](const Reply<xcb_get_property_reply_t>& r) { return r && r->type != XCB_NONE; };
+        f.tracesRead = true;
+        f.hiddenMark = hiddenMarkOf(mark.get());
+        if (!f.hiddenMark && present(restore)) f.hiddenMark = 1;
+        f.everManaged = (wmState && wmState->type != XCB_NONE) || present(extents) || present(desktop);
     }
     if (type && type->format == 32) {
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(type.get()));
@@ -119,6 +140,8 @@ bool Tracker::visible(xcb_window_t w, const WindowFacts& facts) {
         withdrawn_.erase(w);  // someone has mapped it again
         return true;
     }
+    // Withdrawn by another run of the program, the window manager not caught up yet.
+    if (facts.hiddenMark && !facts.mapped && !mapRequested_.count(w)) return false;
     if (facts.wmState == kNormalState || facts.wmState == kIconicState) {
         mapRequested_.erase(w);
         return true;
@@ -174,7 +197,8 @@ private:
 
 }  // namespace
 
-std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted wanted) {
+std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted wanted,
+                                    const std::unordered_set<xcb_window_t>& kept) {
     xcb_connection_t* c = x.xcb();
 
     // Round 1: the root's children (bottom to top) and the window manager's client list.
@@ -200,9 +224,12 @@ std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted want
     listedWanted.attributes = false;
     Wanted withdrawnWanted = wanted;
     withdrawnWanted.attributes = true;
-    Wanted otherWanted = wanted;  // outside the list: attributes read before, class for the filter
+    withdrawnWanted.traces = true;
+    // Outside the list: attributes read before, class and traces for the filter.
+    Wanted otherWanted = wanted;
     otherWanted.attributes = false;
     otherWanted.wmClass = true;
+    otherWanted.traces = true;
     Wanted foundWanted = otherWanted;
     foundWanted.attributes = true;
 
@@ -248,7 +275,9 @@ std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted want
     std::vector<std::pair<xcb_window_t, xcb_get_window_attributes_cookie_t>> unsure;
     for (xcb_window_t w : known) {
         const WindowFacts& f = facts[w];
-        if (f.exists && !tracker.withdrawn().count(w) && !managedState(f.wmState)) {
+        // A window the program withdrew (its mark) may still read as managed until the window
+        // manager has taken note: its map state says what it is.
+        if (f.exists && !tracker.withdrawn().count(w) && (!managedState(f.wmState) || f.hiddenMark)) {
             unsure.emplace_back(w, xcb_get_window_attributes(c, w));
         }
     }
@@ -364,9 +393,12 @@ std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted want
         const bool visible = tracker.visible(w, f->second);
         // Toolkits keep unmapped helper windows with titles (client leaders, selection
         // owners) that were never an application window: they carry no WM_CLASS. Unless we
-        // withdrew them ourselves, or the window manager lists them, they are no task.
-        if (!visible && !listed.count(w) && f->second.instanceName.empty() && f->second.className.empty() &&
-            !tracker.withdrawn().count(w))
+        // withdrew them ourselves (this run or an earlier one), or the window manager lists
+        // them, they are no task. Nor is, with or without WM_CLASS, a window that was never
+        // managed.
+        const bool ours = tracker.withdrawn().count(w) || f->second.hiddenMark || kept.count(w);
+        if (!visible && !listed.count(w) && !ours &&
+            ((f->second.instanceName.empty() && f->second.className.empty()) || f->second.neverTask()))
             continue;
         result.push_back({w, std::move(f->second), visible});
     }

@@ -22,6 +22,9 @@ struct Wanted {
     // The window's attributes (map state, override-redirect, class). Without them a window
     // exists when its WM_STATE request succeeds, and counts as not mapped.
     bool attributes = true;
+    // What says whether the window was ever a task: the program's mark, and what a window
+    // manager leaves on a window it has managed (WM_STATE, _NET_FRAME_EXTENTS, _NET_WM_DESKTOP).
+    bool traces = false;
 };
 
 struct WindowFacts {
@@ -33,6 +36,14 @@ struct WindowFacts {
     std::string title;
     std::string instanceName, className;  // WM_CLASS
     bool dock = false;                    // _NET_WM_WINDOW_TYPE_DOCK
+    // With Wanted::traces: the program's mark (1 for a window an older run hid, which has
+    // only _WENDRIX_RESTORE), and whether the window bears a sign of ever having been
+    // managed. A window with neither was never a task: a client leader, a selection owner, a
+    // window manager's own window, a window never mapped.
+    bool tracesRead = false;
+    uint64_t hiddenMark = 0;
+    bool everManaged = false;
+    bool neverTask() const { return tracesRead && !hiddenMark && !everManaged && wmState == kNoWmState; }
 };
 
 // The requests for one window's facts: send() all of them, later read() all replies.
@@ -45,6 +56,7 @@ private:
     Wanted wanted_;
     xcb_get_window_attributes_cookie_t attributes_{};
     xcb_get_property_cookie_t wmState_{}, netWmName_{}, wmName_{}, wmClass_{}, type_{};
+    xcb_get_property_cookie_t mark_{}, restore_{}, extents_{}, desktop_{};
 };
 
 WindowFacts probeWindow(Connection& x, xcb_window_t w, Wanted wanted);
@@ -75,13 +87,18 @@ struct TopLevel {
 // are not managed (withdrawn, or mapped without a window manager), and the clients inside
 // window-manager frames, one level down. Windows the program withdrew are always included.
 // WM_CLASS is read for the windows outside the window manager's list (a window without it
-// that is not visible is a toolkit's helper, no task), and for all when wanted.wmClass.
+// that is not visible is a toolkit's helper, no task, unless the program hid it), and for all
+// when wanted.wmClass. A window not visible that was never a task (WindowFacts::neverTask) is
+// left out, unless it is in `kept` (the program's own windows).
+
 //
 // The cost is linear in the number of windows: a handful of rounds, each sending all its
 // requests before it reads the first reply, and reading the replies in the order sent. A
 // listed client costs four requests (WM_STATE, its two names, and the QueryTree that names
 // its frame); any other child of the root that is not a frame of a known client costs its
-// attributes, and more only when it is unmapped (a withdrawn window) or holds no known client.
-std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted wanted);
+// attributes, and more only when it is unmapped (a withdrawn window: its names, class, and
+// the four properties that tell its past, see Wanted::traces) or holds no known client.
+std::vector<TopLevel> scanTopLevels(Connection& x, Tracker& tracker, Wanted wanted,
+                                    const std::unordered_set<xcb_window_t>& kept = {});
 
 }  // namespace wendrix::x11

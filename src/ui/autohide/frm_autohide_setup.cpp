@@ -15,8 +15,8 @@
 #include "settings/ini.h"
 #include "settings/ini_section_replace.h"
 #include "tasks/task_list.h"
+#include "ui/task_lists/task_lists.h"
 #include "ui/autohide/autohide_list.h"
-#include "ui/main/frm_main.h"
 
 namespace wendrix {
 namespace {
@@ -119,10 +119,9 @@ FrmAutoHideSetup::FrmAutoHideSetup()
 FrmAutoHideSetup::~FrmAutoHideSetup() = default;
 
 void FrmAutoHideSetup::fillTaskList() {
-    // The walk starts from the main window (any top-level window covers the whole desktop).
-    Form* opener = mainWindow();
-    SystemTaskList(opener ? *opener : *this, cboTaskList, TASKS_VISIBLE);
-    TaskListClean(*this, App().title);
+    // The one walk of tasks covers the whole desktop, whichever form asks.
+    SystemTaskList(*this, cboTaskList, TASKS_VISIBLE);
+    TaskListClean(cboTaskList, App().title);
 }
 
 // The dialog is not visible yet, so its own title is not among the windows listed. Every
@@ -209,7 +208,7 @@ void FrmAutoHideSetup::clearAllClick() {
     cboTaskList.clear();
     cboTaskList.setText("");
     fillTaskList();
-    TaskListClean(*this, caption());
+    TaskListClean(cboTaskList, caption());
     cmdAdd.setEnabled(false);
     cmdDelete.setEnabled(false);
 }
@@ -256,7 +255,7 @@ FrmAutoHideSetup* openAutoHideSetup() { return theOpenDialog; }
 // it is released once it has closed.
 void ShowAutoHideSetup() {
     auto dialog = std::make_unique<FrmAutoHideSetup>();
-    dialog->owner = mainWindow();  // centred over the window that opens it
+    dialog->owner = mainForm();  // centred over the window that opens it
     struct Open {
         FrmAutoHideSetup* previous;
         explicit Open(FrmAutoHideSetup* d) : previous(std::exchange(theOpenDialog, d)) {}

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "platform/os/app_info.h"
 #include "platform/os/files.h"
+#include "platform/os/notices.h"
 #include "platform/os/text.h"
 #include "platform/forms/toolkit.h"
 #include "platform/winsys/win_constants.h"
@@ -16,7 +17,7 @@
 #include "system/system.h"
 #include "tasks/hide.h"
 #include "tasks/inspect.h"
-#include "tasks/task_list.h"
+#include "ui/task_lists/task_lists.h"
 #include "ui/about/app_icon.h"
 #include "ui/about/frm_about.h"
 #include "ui/autohide/frm_autohide_setup.h"
@@ -28,6 +29,8 @@ namespace {
 // area's edges and the controls, and below the list (for the buttons).
 constexpr int kMargin = 120;
 constexpr int kBelowList = 600;
+// The list's least height: a few lines of titles.
+constexpr int kMinListHeight = 735;
 
 }  // namespace
 
@@ -64,9 +67,7 @@ FrmMain::FrmMain()
       mnuHelpAbout(mnuHelp.add("mnuHelpAbout", "&About Ketravo Wendrix")) {
     setBorderStyle(Border::Sizable);
     startUpPosition = StartUp::CenterScreen;
-    // The layout's room: the list keeps a size of its own, the count label stays inside.
-    minLayoutWidth = std::max(lstTaskList.left() + 220, lblTaskList.left() + lblTasks.width() + 220);
-    minLayoutHeight = lstTaskList.top() + 1260;
+    updateMinimumSize();
     setIcon(ProgramIcon());
     lblTaskList.setTransparent(true);
     lblTasks.setTransparent(true);
@@ -164,14 +165,16 @@ void FrmMain::formBackgroundLoad() {
 void FrmMain::formUnload() {
     if (OptionSaveSettingsGet() != 0) {
         bool saved = OptionAlwaysOnTopSet(mnuOptionsAlwaysOnTop.checked() ? "1" : "0") != 0;
-        if (OptionSaveWindowPositionGet() != 0 && windowState() != State::Minimized)
+        // A window squeezed below its layout's room (a tiling desktop's narrow column) keeps
+        // the stored position: a skip on purpose, no failure.
+        if (OptionSaveWindowPositionGet() != 0 && windowState() != State::Minimized &&
+            width() >= minLayoutWidth && height() >= minLayoutHeight)
             saved = IniFormPositionSave(*this, gIniFile, "Settings", "WinMain") != 0 && saved;
         // A full disk or a folder that cannot be written: the user is told, never silently
-        // left with settings that are gone.
-        if (!saved) {
-            MsgBox("The settings could not be saved to " + gIniFile +
-                       ". The settings file is left as it was.",
-                   MB_ICONERROR | MB_OK, App().title);
+        // left with settings that are gone; told once, when the reason was told already.
+        if (!saved && !noticeToldAbout(gIniFile)) {
+            AppTell("The settings could not be saved to " + gIniFile + ". The settings file is left as it was.",
+                    MB_ICONERROR | MB_OK);
         }
     }
     AppExit();
@@ -199,7 +202,20 @@ void FrmMain::refresh() { TaskListGenerate(visibleView() ? TASKS_VISIBLE : TASKS
 
 // --- Layout --------------------------------------------------------------------------------
 
+// The smallest window the layout fits in: the buttons side by side at their design width,
+// the two labels beside each other, and a list of a few lines, inside the frame the window
+// has now. The window is given it as its minimum size, and a position below it is never
+// saved or used: one figure.
+void FrmMain::updateMinimumSize() {
+    const int clientWidth = std::max(cmdUnhideTask.left() + cmdUnhideTask.width() + kMargin,
+                                     lblTaskList.left() + lblTaskList.width() + lblTasks.width() + kMargin);
+    const int clientHeight = lstTaskList.top() + kMinListHeight + kBelowList;
+    minLayoutWidth = clientWidth + frameWidth();
+    minLayoutHeight = clientHeight + frameHeight();
+}
+
 void FrmMain::formResize() {
+    updateMinimumSize();
     if (mnuOptionsAlwaysOnTop.checked()) FloatOnDesktop(*this, kTrue);
     // Minimized, the window has no client area to lay out; and a window shrunk below the
     // controls' margins gives them no room rather than a negative size.
@@ -209,7 +225,9 @@ void FrmMain::formResize() {
     // below the buttons as much as above the labels, and the buttons' band below the list.
     lstTaskList.setHeight(std::max(0, clientHeight() - (lstTaskList.top() + kBelowList)));
     lstTaskList.setWidth(std::max(0, clientWidth() - (lstTaskList.left() + kMargin)));
-    lblTasks.setLeft(clientWidth() - (lblTasks.width() + kMargin));
+    // Squeezed below its minimum (a tiling desktop may do so), the count label goes no
+    // further left than the list label's end: cut at the window's edge, never drawn over it.
+    lblTasks.setLeft(std::max(lblTaskList.left() + lblTaskList.width(), clientWidth() - (lblTasks.width() + kMargin)));
     cmdHideTask.setTop(clientHeight() - (cmdHideTask.height() + kMargin));
     cmdUnhideTask.setTop(clientHeight() - (cmdUnhideTask.height() + kMargin));
 }
@@ -218,7 +236,12 @@ void FrmMain::formResize() {
 
 void FrmMain::alwaysOnTopClick() {
     mnuOptionsAlwaysOnTop.setChecked(!mnuOptionsAlwaysOnTop.checked());
-    FloatOnDesktop(*this, mnuOptionsAlwaysOnTop.checked() ? kTrue : kFalse);
+    const bool onTop = mnuOptionsAlwaysOnTop.checked();
+    if (FloatOnDesktop(*this, onTop ? kTrue : kFalse) || !onTop) return;
+    // A window manager that keeps no window on top: said once, and the item stays unchecked.
+    mnuOptionsAlwaysOnTop.setChecked(false);
+    MsgBox("This desktop's window manager does not keep windows on top: Always on Top is off.",
+           MB_ICONWARNING | MB_OK, App().title);
 }
 
 void FrmMain::saveSettingsOnExitClick() {

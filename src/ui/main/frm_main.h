@@ -55,6 +55,7 @@ private:
     void formLoad();
     void formUnload();
     void formResize();
+    void updateMinimumSize();
     void formBackgroundLoad();
     void showVisibleTasks();
     void showHiddenTasks();

@@ -6,7 +6,7 @@
 #include "platform/os/global_keys.h"
 #include "platform/winsys/win_constants.h"
 #include "tasks/quick_commands.h"
-#include "tasks/task_list.h"
+#include "ui/task_lists/task_lists.h"
 #include "ui/main/frm_main.h"
 #include "ui/shortcuts/frm_keyboard_shortcuts.h"
 #include "ui/tray/tray_menu.h"

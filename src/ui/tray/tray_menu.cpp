@@ -5,7 +5,7 @@
 #include "platform/winsys/win_constants.h"
 #include "platform/winsys/winapi.h"
 #include "tasks/quick_commands.h"
-#include "tasks/task_list.h"
+#include "ui/task_lists/task_lists.h"
 #include "ui/about/app_icon.h"
 #include "ui/main/frm_main.h"
 #include "ui/shortcuts/shortcut_keys.h"

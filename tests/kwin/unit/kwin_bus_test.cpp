@@ -60,6 +60,7 @@ public:
                     offerScripting();
                     offered = true;
                 }
+                replyToLoadWhenDue();
                 while (sd_bus_process(bus_, nullptr) > 0) {
                 }
                 sd_bus_wait(bus_, 20'000);
@@ -74,6 +75,9 @@ public:
     }
 
     std::string answer = R"({"ok":true,"windows":[{"id":"{0a-1}","caption":"Fake Window","pid":4242,"stacking":1}]})";
+    // How long a loadScript waits for its reply, as in a KWin whose main thread is held up
+    // (the bus is still served meanwhile: pings are answered, as KWin's are).
+    std::atomic<int> loadDelayMs{0};
     // For a hide, the window's earlier values are handed to the program first.
     std::mutex lock;
     std::vector<std::string> loaded, unloaded, scripts;
@@ -110,7 +114,19 @@ private:
         };
         const std::string at = k->laterPaths_ ? "/Scripting/Script" + std::to_string(id) : "/" + std::to_string(id);
         sd_bus_add_object_vtable(k->bus_, nullptr, at.c_str(), "org.kde.kwin.Script", script, k);
+        if (k->loadDelayMs > 0) {
+            k->pendingLoad_ = sd_bus_message_ref(m);
+            k->pendingLoadId_ = id;
+            k->pendingLoadDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(k->loadDelayMs.load());
+            return 1;
+        }
         return sd_bus_reply_method_return(m, "i", id);
+    }
+    void replyToLoadWhenDue() {
+        if (!pendingLoad_ || std::chrono::steady_clock::now() < pendingLoadDue_) return;
+        sd_bus_reply_method_return(pendingLoad_, "i", pendingLoadId_);
+        sd_bus_message_unref(pendingLoad_);
+        pendingLoad_ = nullptr;
     }
     static int onUnload(sd_bus_message* m, void* self, sd_bus_error*) {
         auto* k = static_cast<FakeKWin*>(self);
@@ -172,6 +188,9 @@ private:
     sd_bus* intruder_ = nullptr;
     std::atomic<bool> stop_{false};
     std::atomic<int> next_{0};
+    sd_bus_message* pendingLoad_ = nullptr;
+    int pendingLoadId_ = 0;
+    std::chrono::steady_clock::time_point pendingLoadDue_;
     std::thread thread_;
 };
 
@@ -253,6 +272,28 @@ TEST_F(KWinBusTest, AKWinThatDoesNotAnswerIsAnErrorWithinTheTimeout) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
     std::lock_guard<std::mutex> g(kwin.lock);
     EXPECT_EQ(kwin.unloaded, kwin.loaded);  // the script that did not answer is unloaded too
+}
+
+TEST_F(KWinBusTest, ABusyKWinThatIsAliveIsWaitedForUpToTheLimit) {
+    FakeKWin kwin(bus_->address(), FakeKWin::Mode::Answer);
+    kwin.loadDelayMs = 1200;
+    KWinDesktop desk;
+    desk.setTimeout(300ms);
+    EXPECT_EQ(desk.windows().size(), 1u) << "alive and busy: waited for";
+    desk.setSlowLimit(600ms);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(desk.windows(), RuntimeError) << "but not past the limit";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1100ms);
+}
+
+TEST_F(KWinBusTest, AScriptThatRanAndNeverAskedIsSentOnceMore) {
+    FakeKWin kwin(bus_->address(), FakeKWin::Mode::Silent);
+    KWinDesktop desk;
+    desk.setTimeout(300ms);
+    EXPECT_THROW(desk.windows(), RuntimeError);
+    std::lock_guard<std::mutex> g(kwin.lock);
+    EXPECT_EQ(kwin.loaded.size(), 2u);
+    EXPECT_EQ(kwin.unloaded, kwin.loaded);
 }
 
 TEST_F(KWinBusTest, AWindowIsHiddenOnlyOnceItsEarlierValuesAreKept) {

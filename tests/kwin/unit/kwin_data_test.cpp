@@ -1,10 +1,20 @@
 // The KWin backend's data handling, without KWin: the JSON the helper script and the program
 // exchange, KWin's caption marks, and the file that keeps hidden windows' earlier values.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
+
+#include "platform/errors/runtime_error.h"
 
 #include "platform/kwin/kwin_desktop.h"
 #include "platform/kwin/kwin_json.h"
@@ -119,6 +129,54 @@ TEST_F(KWinMemoryTest, RefusesIdsThatAreNotKWinsAndSkipsDamagedLines) {
     ASSERT_TRUE(m.recall("{ab-12}"));
     EXPECT_FALSE(m.recall("{cd-34}"));
     EXPECT_FALSE(m.recall("{ef-56}"));
+}
+
+// Runs `call` in a child process: 0 when it failed with a RuntimeError whose text holds
+// `named`, 1 when it did not, -1 when it was still running after `limit` (killed then).
+int failsNaming(const std::function<void()>& call, const std::string& named, std::chrono::milliseconds limit) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        try {
+            call();
+        } catch (const RuntimeError& e) {
+            _exit(std::string(e.what()).find(named) != std::string::npos ? 0 : 1);
+        }
+        _exit(1);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+TEST_F(KWinMemoryTest, NeitherAFifoNorAHeldLockMakesItWaitForever) {
+    const std::string file = (dir_ / "kwin-hidden").string();
+    const std::string id = "{0b9e8c2a-1111-4c5e-9a55-0123456789ab}";
+    const auto recall = [&] { Memory(file).recall(id); };
+    const auto remember = [&] { Memory(file).remember(id, Earlier{}); };
+
+    // A FIFO in the file's place is refused at once, never opened for a writer to come.
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    EXPECT_EQ(failsNaming(recall, "not a regular file", std::chrono::milliseconds(3000)), 0);
+    EXPECT_EQ(failsNaming(remember, "not a regular file", std::chrono::milliseconds(3000)), 0);
+    std::filesystem::remove(file);
+
+    // Another program holds the lock: the call gives up after its patience, naming the lock.
+    const int held = open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(failsNaming(remember, file + ".lock", kLockPatience * 2), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kLockPatience);
+    close(held);
+    EXPECT_NO_THROW(remember());  // the lock is free again
 }
 
 }  // namespace
