@@ -9,6 +9,7 @@
 #include "platform/winsys/win_constants.h"
 #include "platform/winsys/winapi.h"
 #include "platform/winsys/window_system.h"
+#include "tasks/task_walk.h"
 
 namespace wendrix {
 namespace {
@@ -38,17 +39,6 @@ bool isOwnWindow(HWND hwnd, const std::string& title) {
     const std::string program = ProcessImagePath(processId);
     return !program.empty() && !App().exeName.empty() &&
            text::equalsIgnoreCase(programStem(program), App().exeName);
-}
-
-// A hidden window the program did not hide, that could have been a task: what the
-// taskbar would show a button for (no tool window, none disabled, none owned unless it asks
-// for a button). Windows keeps many hidden titled windows that never are tasks ("Default
-// IME" of every thread that has a window); showing them all would litter the desktop.
-bool couldBeTask(HWND hwnd) {
-    if (!windowSystem().CanBeTask(hwnd)) return false;
-    const LONG style = GetWindowLongA(hwnd, GWL_STYLE), exStyle = GetWindowLongA(hwnd, GWL_EXSTYLE);
-    if ((exStyle & WS_EX_TOOLWINDOW) || (style & WS_DISABLED)) return false;
-    return GetWindowLongA(hwnd, GWL_HWNDPARENT) == 0 || (exStyle & WS_EX_APPWINDOW);
 }
 
 QuickOutcome nothing(std::string message) {
@@ -119,18 +109,15 @@ std::vector<HiddenWindow> HiddenWindows() {
         HiddenWindow window;
         std::uint64_t mark;
     };
+    // The main window's hidden view, from the one walk that holds its rule.
+    std::vector<WalkedTask> walked;
+    WalkTasks(walked);
     std::vector<Found> found;
-    const HWND desktop = GetDesktopWindow();
-    HWND hwnd = GetWindow(desktop, GW_CHILD);
-    if (hwnd == 0) hwnd = GetWindow(desktop, GW_HWNDFIRST);
-    for (; hwnd != 0; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
-        if (IsWindowVisible(hwnd)) continue;
-        const std::string title = titleOf(hwnd);
-        if (title.empty()) continue;
-        const std::uint64_t mark = windowSystem().HiddenMark(hwnd);
-        if (mark == 0 && !couldBeTask(hwnd)) continue;
-        if (text::equalsIgnoreCase(text::trim(title), text::trim(App().title))) continue;
-        found.push_back({{hwnd, title}, mark});
+    for (WalkedTask& t : walked) {
+        if (!InView(t, TASKS_HIDDEN)) continue;
+        if (text::equalsIgnoreCase(text::trim(t.title), text::trim(App().title))) continue;
+        const std::uint64_t mark = windowSystem().HiddenMark(t.hwnd);
+        found.push_back({{t.hwnd, std::move(t.title)}, mark});
     }
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.mark > b.mark; });
     std::vector<HiddenWindow> windows;

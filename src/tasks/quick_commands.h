@@ -32,9 +32,9 @@ QuickOutcome HideActiveWindow();
 // Shows again the hidden window with the largest mark of the program.
 QuickOutcome UnhideLastHidden();
 
-// The hidden windows a user may bring back: titled and hidden, not the program's own, and
-// either hidden by the program or such as the taskbar would show (no tool window, none
-// disabled or owned); the last hidden first, then the others in Z order.
+// The hidden windows a user may bring back: those of the main window's hidden view
+// (tasks/task_walk.h) but the program's own; the last hidden first, then the others in Z
+// order.
 struct HiddenWindow {
     HWND hwnd = 0;
     std::string title;
