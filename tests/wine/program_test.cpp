@@ -227,8 +227,6 @@ TEST_F(ProgramTest, HideActiveAndUnhideLastActOnTheWindowInUse) {
     r = runCommand(exe, "/hideactive extra");
     EXPECT_EQ(r.exitCode, 2u) << r.output;
     r = runCommand(exe, "/UNHIDELAST");
-    if (r.exitCode == 1u && r.output.find("no window hidden by the program") != std::string::npos)
-        GTEST_SKIP() << "this build's win32 backend keeps no hidden mark yet";
     EXPECT_EQ(r.exitCode, 0u) << r.output;
     EXPECT_TRUE(desktop.IsWindowVisible(window));
 }

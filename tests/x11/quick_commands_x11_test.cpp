@@ -75,7 +75,7 @@ TEST_F(QuickCommandsX11Test, HideActiveHidesTheFocusedXtermAndUnhideLastGoesBack
     ASSERT_EQ(wendrix("--hide-active", &said), 0) << said;
     EXPECT_TRUE(eventually([&] { return !observer_->managed(second); }));
 
-    if (desk_->HiddenMark(second) == 0) GTEST_SKIP() << "this build's X11 backend keeps no hidden mark yet";
+    EXPECT_GT(desk_->HiddenMark(second), desk_->HiddenMark(first));
     ASSERT_EQ(wendrix("--unhide-last", &said), 0) << said;
     EXPECT_TRUE(eventually([&] { return observer_->managed(second); }));
     EXPECT_FALSE(observer_->managed(first));
