@@ -67,7 +67,7 @@ else()
   install(FILES ${_linux}/copyright DESTINATION ${_docdir})
   # A version with a Debian revision (1.30.0-1~deb13) has its changelog under Debian's name.
   install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${_docdir} RENAME changelog.Debian.gz)
-  install(FILES ${_linux}/wendrix-autohide.desktop DESTINATION ${_docdir}/examples)
+  install(FILES ${_linux}/wendrix-autohide.desktop ${_linux}/wendrix-background.desktop DESTINATION ${_docdir}/examples)
   if(WENDRIX_GNOME)
     # The GNOME Shell extension through which the program reaches GNOME's windows on Wayland,
     # in the form this release's GNOME Shell loads (cmake/GnomeExtension.cmake), and the list

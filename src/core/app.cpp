@@ -12,6 +12,8 @@
 #include "settings/settings_location.h"
 #include "ui/autohide/autohide_run.h"
 #include "ui/main/frm_main.h"
+#include "ui/shortcuts/shortcuts_run.h"
+#include "ui/tray/tray_menu.h"
 #include "ui/task_lists/task_lists.h"
 
 namespace wendrix {
@@ -22,6 +24,7 @@ std::unique_ptr<FrmMain> theMainWindow;
 
 void AppExitUnattended(int exitStatus) {
     setUnattendedEnd(true);
+    RequestExit();  // an end nobody waits on ends a program in the background too
     AppExit(exitStatus);
 }
 
@@ -67,13 +70,19 @@ void Main() {
         if (!command.empty()) command = text::toUpper(text::trim(command));
         if (command != "/AUTOHIDE") {
             theMainWindow = std::make_unique<FrmMain>();
-            theMainWindow->show(false);
+            AddBackgroundMenuItems(*theMainWindow);
+            ApplyShortcuts();
+            UpdateTrayIcon();
+            if (!StartedInBackground()) theMainWindow->show(false);
             return;
         }
         // A title not found or left alone ends the pass with status 1, as a task command.
-        AppExit(AutoHidePass() ? 0 : 1);
+        const bool handled = AutoHidePass();
+        RequestExit();
+        AppExit(handled ? 0 : 1);
     } catch (const RuntimeError& e) {
         ErrReport("HIDETASK", "Main", e.number(), e.description());
+        RequestExit();
         AppExit();
     }
 }
@@ -86,6 +95,8 @@ void AppExit(int exitStatus) {
         ~Depth() { --depth; }
     } guard;
     if (depth > 1) return;
+    // Closing the main window leaves a program in the background running, with its keys.
+    if (exitStatus == 0 && KeepsRunningWithoutWindow()) return;
     try {
         if (theMainWindow && theMainWindow->isLoaded() && !theMainWindow->isClosing()) {
             // Its unload sequence saves the settings and comes back here.
@@ -105,6 +116,15 @@ void RunUntilExit() {
     // The loop ended without AppExit: the desktop session is ending (the session manager's
     // end leaves the loop). The program ends the one way it always does, waiting for nobody.
     AppExitUnattended();
+}
+
+void ShowMainWindow() {
+    if (!theMainWindow) {
+        theMainWindow = std::make_unique<FrmMain>();
+        AddBackgroundMenuItems(*theMainWindow);
+    }
+    if (theMainWindow->isLoaded()) theMainWindow->activate();
+    else theMainWindow->show(false);
 }
 
 }  // namespace wendrix

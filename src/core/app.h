@@ -30,6 +30,10 @@ void AppTell(const std::string& message, UINT style);
 // Runs the event loop; when it ends on its own (the session ends), ends through AppExit.
 void RunUntilExit();
 
+// Shows the main window (loaded afresh when it was closed, the program running in the
+// background) or brings it forward.
+void ShowMainWindow();
+
 // The main window while it is open (null otherwise).
 FrmMain* mainWindow();
 // The same as a plain form, for the forms that only place themselves by it or show its icon:

@@ -24,6 +24,8 @@ enum class CommandKind {
     Hide,        // hide each title
     Unhide,      // unhide each title
     Raise,       // bring one title to the top
+    HideActive,  // hide the window that has the keyboard focus
+    UnhideLast,  // unhide the window the program hid last
     UsageError,  // `error` says what is wrong
 };
 
@@ -39,6 +41,7 @@ struct Command {
     bool yes = false;     // --hide: "Program Manager" too
     bool demo = false;    // the built-in pretend desktop (Linux)
     bool verbose = false; // say which desktop backend was chosen, and why (Linux)
+    bool background = false;  // --background, /BACKGROUND: start without a window, keys on
     std::vector<std::string> titles;
     // What scripts choose windows by, besides titles. Given any of them (or --all, or a
     // --match), a command acts on the windows chosen (tasks/task_walk.h's views) directly.

@@ -102,7 +102,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         c.kind = CommandKind::UsageError;
     };
     auto setCommand = [&](CommandKind kind, const std::string& option) {
-        if (commandGiven) usage("only one of --list, --hide, --unhide and --raise at a time (" + option + ")");
+        if (commandGiven) usage("only one of --list, --hide, --unhide, --raise, --hide-active and --unhide-last at a time (" + option + ")");
         else c.kind = kind;
         commandGiven = true;
     };
@@ -118,10 +118,13 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--version") version = true;
         else if (a == "--demo") c.demo = true;
         else if (a == "--verbose") c.verbose = true;
+        else if (a == "--background") c.background = true;
         else if (a == "--list") setCommand(CommandKind::List, a);
         else if (a == "--hide") setCommand(CommandKind::Hide, a);
         else if (a == "--unhide") setCommand(CommandKind::Unhide, a);
         else if (a == "--raise") setCommand(CommandKind::Raise, a);
+        else if (a == "--hide-active") setCommand(CommandKind::HideActive, a);
+        else if (a == "--unhide-last") setCommand(CommandKind::UnhideLast, a);
         else if (a == "--hidden") c.hidden = true;
         else if (a == "--json") c.json = true;
         else if (a == "--yes") c.yes = true;
@@ -154,7 +157,10 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (c.kind != CommandKind::List && (c.hidden || c.json)) usage("--hidden and --json go with --list");
     else if (c.kind != CommandKind::Hide && c.yes) usage("--yes goes with --hide");
+    else if (c.kind != CommandKind::Window && c.background) usage("--background starts the program; it takes no command");
     else if (c.kind == CommandKind::List && !words.empty()) usage("--list takes no title");
+    else if ((c.kind == CommandKind::HideActive || c.kind == CommandKind::UnhideLast) && !words.empty())
+        usage(std::string(c.kind == CommandKind::HideActive ? "--hide-active" : "--unhide-last") + " takes no title");
     if (c.kind == CommandKind::UsageError) return c;
     if (c.kind == CommandKind::Window) {
         // The main window takes no word, the AutoHide pass its own one: anything else is a
@@ -182,6 +188,10 @@ Command ParseWindowsCommandLine(const std::vector<std::string>& args) {
         c.kind = CommandKind::Help;
         return c;
     }
+    if (is(first, "/BACKGROUND") && args.size() == 1) {
+        c.background = true;  // the program without its window, its keys and tray on
+        return c;
+    }
     auto usage = [&c](std::string error) {
         c.kind = CommandKind::UsageError;
         c.error = std::move(error);
@@ -191,6 +201,8 @@ Command ParseWindowsCommandLine(const std::vector<std::string>& args) {
     else if (is(first, "/HIDE")) c.kind = CommandKind::Hide;
     else if (is(first, "/UNHIDE")) c.kind = CommandKind::Unhide;
     else if (is(first, "/RAISE")) c.kind = CommandKind::Raise;
+    else if (is(first, "/HIDEACTIVE")) c.kind = CommandKind::HideActive;
+    else if (is(first, "/UNHIDELAST")) c.kind = CommandKind::UnhideLast;
     else if (!is(first, "/AUTOHIDE")) return usage("unknown argument " + first);
     else {
         c.rest = first;  // the AutoHide pass, which takes /WAIT and /NO-PROMPT only
@@ -211,6 +223,9 @@ Command ParseWindowsCommandLine(const std::vector<std::string>& args) {
             return help;
         }
         const Takes takes = a.starts_with("/") ? scriptOption(a.substr(1)) : Takes::NotOne;
+        if (c.kind == CommandKind::HideActive || c.kind == CommandKind::UnhideLast)
+            return usage(std::string(c.kind == CommandKind::HideActive ? "/HIDEACTIVE" : "/UNHIDELAST") +
+                         " takes nothing more, not " + a);
         if (c.kind == CommandKind::List && is(a, "/HIDDEN")) c.hidden = true;
         else if (c.kind == CommandKind::List && is(a, "/JSON")) c.json = true;
         else if (c.kind == CommandKind::List && is(a, "/LONG")) c.longList = true;

@@ -22,6 +22,7 @@
 #include "platform/winsys/winapi.h"
 #include "platform/winsys/window_system.h"
 #include "tasks/hide.h"
+#include "tasks/quick_commands.h"
 #include "tasks/task_view.h"
 #include "tasks/task_walk.h"
 
@@ -404,10 +405,19 @@ int runTurns(size_t count, int waitSeconds, Take take, Again lookAgain, Missing 
     return status;
 }
 
+int runQuickCommand(CommandKind kind, Console& console) {
+    const QuickOutcome o = kind == CommandKind::HideActive ? HideActiveWindow() : UnhideLastHidden();
+    if (o.result == QuickOutcome::Result::Done) return kExitDone;
+    console.err(App().exeName + ": " + o.message + "\n");
+    return kExitFailed;
+}
+
 int runTaskCommand(const Command& command, Console& console) {
     auto kit = std::make_shared<ConsoleToolkit>(console, command.yes);
     setToolkit(kit);
     if (command.kind == CommandKind::List) return listTasks(command, console);
+    if (command.kind == CommandKind::HideActive || command.kind == CommandKind::UnhideLast)
+        return runQuickCommand(command.kind, console);
 
     if (!ChoosesBySelectors(command)) {
         TitleCommand run(command, console, *kit);

@@ -22,6 +22,10 @@
 //  option cache               settings/settings.h  OptionCacheReset()          empty
 //  taskbar handle             system/system.h  SystemTaskbarForget()           0
 //  main window                core/app.h  mainWindow(), releaseMainWindow()    none
+//  global keys                platform/os/global_keys.h  setGlobalKeys()     none
+//  tray icon                  platform/forms/tray_icon.h  setTrayIcon()      none
+//  background state           ui/shortcuts/shortcuts_run.h  SetStartedInBackground(false)
+//                             not in the background, no exit asked, no keys counted
 //
 // Backend-local state lives with its backend: the X11 backend's connection-lost handler
 // (platform/x11/x11_connection.h) and the win32 renderer's toolkit record

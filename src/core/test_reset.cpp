@@ -13,6 +13,9 @@
 #include "settings/settings.h"
 #include "system/system.h"
 #include "ui/autohide/autohide_run.h"
+#include "platform/os/global_keys.h"
+#include "platform/forms/tray_icon.h"
+#include "ui/shortcuts/shortcuts_run.h"
 
 namespace wendrix {
 
@@ -20,6 +23,7 @@ void resetProgramState() {
     releaseMainWindow();
     SystemTaskbarForget();
     OptionCacheReset();
+    SetStartedInBackground(false);
     autoHideOptions() = {};
 }
 
@@ -35,6 +39,8 @@ void resetProcessState() {
     setProfileApi(nullptr);
     setToolkit(nullptr);
     setWindowSystem(nullptr);
+    setGlobalKeys(nullptr);
+    setTrayIcon(nullptr);
 }
 
 }  // namespace wendrix

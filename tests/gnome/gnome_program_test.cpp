@@ -205,5 +205,24 @@ TEST_F(WendrixOnGnomeTest, AKilledProgramsHiddenWindowsAreFoundAndUnhiddenInPlac
     EXPECT_NE(shown.find("Recovered X\n"), std::string::npos) << "a window its user minimized is a visible task";
 }
 
+// --hide-active hides the window the desktop reports active, raised (and so activated) first.
+TEST_F(WendrixOnGnomeTest, HideActiveHidesTheActiveWindow) {
+    auto native = waylandClient({"Active Native"});
+    ASSERT_TRUE(settled({"Active Native"}));
+    {
+        GnomeDesktop user;
+        user.BringWindowToTop(user.FindWindowA(nullptr, "Active Native"));
+    }
+    ASSERT_TRUE(eventually([&] {
+        auto w = windowTitled("Active Native");
+        return w && w->focused;
+    }));
+    Process run({(dir_ / "wendrix").string(), "--hide-active"});
+    int status = -1;
+    ASSERT_TRUE(run.waitExit(20s, &status));
+    EXPECT_EQ(status, 0) << run.output();
+    EXPECT_TRUE(eventually([&] { return windowTitled("Active Native")->hidden; })) << run.output();
+}
+
 }  // namespace
 }  // namespace wendrix::gnometest

@@ -165,5 +165,24 @@ TEST_F(WendrixOnKWinTest, TheCommandLineHidesHostileTitlesExactly) {
     EXPECT_FALSE(fs::exists("/tmp/wendrix-kwin-cli-ran"));
 }
 
+// --hide-active hides the window the desktop reports active, raised (and so activated) first.
+TEST_F(WendrixOnKWinTest, HideActiveHidesTheActiveWindow) {
+    auto native = waylandClient({"Active Native"});
+    ASSERT_TRUE(eventually([&] { return windowTitled("Active Native").has_value(); }));
+    {
+        KWinDesktop user;
+        user.BringWindowToTop(user.FindWindowA(nullptr, "Active Native"));
+    }
+    ASSERT_TRUE(eventually([&] {
+        auto w = windowTitled("Active Native");
+        return w && w->active;
+    }));
+    Process run({(dir_ / "wendrix").string(), "--hide-active"});
+    int status = -1;
+    ASSERT_TRUE(run.waitExit(20s, &status));
+    EXPECT_EQ(status, 0) << run.output();
+    EXPECT_TRUE(eventually([&] { return windowTitled("Active Native")->hidden(); })) << run.output();
+}
+
 }  // namespace
 }  // namespace wendrix::kwintest

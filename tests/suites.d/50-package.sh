@@ -188,6 +188,7 @@ expected="./usr/bin/wendrix
 ./usr/share/doc/wendrix/changelog.Debian.gz
 ./usr/share/doc/wendrix/copyright
 ./usr/share/doc/wendrix/examples/wendrix-autohide.desktop
+./usr/share/doc/wendrix/examples/wendrix-background.desktop
 ./usr/share/gnome-shell/extensions/wendrix@ketravo/extension.js
 ./usr/share/gnome-shell/extensions/wendrix@ketravo/metadata.json
 ./usr/share/icons/hicolor/128x128/apps/wendrix.png
@@ -210,13 +211,16 @@ lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
 
 dpkg-deb -x "$deb" "$work/root"
 tree=$work/root/usr
-for entry in "$tree/share/applications/wendrix.desktop" "$tree/share/doc/wendrix/examples/wendrix-autohide.desktop"; do
+for entry in "$tree/share/applications/wendrix.desktop" "$tree/share/doc/wendrix/examples/wendrix-autohide.desktop" \
+             "$tree/share/doc/wendrix/examples/wendrix-background.desktop"; do
   desktop-file-validate "$entry" || fail "$(basename "$entry") is not a valid desktop entry"
   grep -qx 'Icon=wendrix' "$entry" || fail "$(basename "$entry") names another icon"
   grep -Eq '^Exec=wendrix( |$)' "$entry" || fail "$(basename "$entry") starts another program"
 done
 grep -qx 'Exec=wendrix /AUTOHIDE' "$tree/share/doc/wendrix/examples/wendrix-autohide.desktop" ||
   fail "the autostart example does not run the AutoHide pass"
+grep -qx 'Exec=wendrix --background' "$tree/share/doc/wendrix/examples/wendrix-background.desktop" ||
+  fail "the background autostart example does not start the program in the background"
 python3 -c 'import json, sys; m = json.load(open(sys.argv[1])); sys.exit(m.get("uuid") != "wendrix@ketravo")' \
   "$tree/share/gnome-shell/extensions/wendrix@ketravo/metadata.json" || fail "the GNOME Shell extension's metadata is not readable"
 # The extension in the form this release's GNOME Shell loads (an ES module from GNOME 45 on), and

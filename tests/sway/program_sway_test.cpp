@@ -93,6 +93,29 @@ TEST_F(ProgramSwayTest, TheCommandLineListsHidesAndUnhidesAcrossRuns) {
     EXPECT_EQ(observer_->byTitle("XWayland Line")->workspace, "1");
 }
 
+TEST_F(ProgramSwayTest, HideActiveHidesTheFocusedWindowAndNeverTheWorkspace) {
+    Foot native("Native Focus");
+    XClient x11({"XWayland Focus"});
+    const auto focus = [&](const std::string& title) {
+        ASSERT_TRUE(observer_->command("[con_id=" + std::to_string(observer_->byTitle(title)->id) + "] focus"));
+        ASSERT_TRUE(eventually([&] { return observer_->byTitle(title)->focused; }, 5s));
+    };
+    const auto runs = [&](const std::vector<std::string>& args) {
+        Process run(program(args));
+        int status = -1;
+        EXPECT_TRUE(run.waitExit(20s, &status)) << run.output();
+        return status;
+    };
+    focus("Native Focus");
+    EXPECT_EQ(runs({"--hide-active"}), 0);
+    EXPECT_EQ(observer_->byTitle("Native Focus")->workspace, "__i3_scratch");
+    focus("XWayland Focus");
+    EXPECT_EQ(runs({"--hide-active"}), 0);
+    EXPECT_EQ(observer_->byTitle("XWayland Focus")->workspace, "__i3_scratch");
+    // The focus is on the empty workspace now: nothing to hide.
+    EXPECT_EQ(runs({"--hide-active"}), 1);
+}
+
 TEST_F(ProgramSwayTest, ItsOwnWindowIsListedOnceAndAlwaysOnTopMakesItFloatingAndSticky) {
     settings("[Options]\r\nAlwaysOnTop=1\r\n");
     Process run(program({"--verbose"}));

@@ -11,6 +11,7 @@
 #include "platform/winsys/win_constants.h"
 #include "support/desktop_fixture.h"
 #include "tasks/hide.h"
+#include "tasks/quick_commands.h"
 #include "tasks/task_list.h"
 #include "ui/main/frm_main.h"
 #include "ui/task_lists/task_lists.h"
@@ -159,6 +160,13 @@ TEST_F(TaskListTest, EveryViewOffersTheSameHiddenWindows) {
     std::string expectedLines;
     for (const std::string& t : offered) expectedLines += t + "\n";
     EXPECT_EQ(console.text, expectedLines);
+
+    // The tray's list and Unhide All take the same view.
+    std::vector<std::string> inTray;
+    for (const HiddenWindow& w : HiddenWindows()) inTray.push_back(w.title);
+    std::sort(inTray.begin(), inTray.end(),
+              [](const std::string& a, const std::string& b) { return text::compareIgnoreCase(a, b) < 0; });
+    EXPECT_EQ(inTray, offered);
 
     start();
     main().mnuViewHiddenTasks.userClick();

@@ -216,6 +216,55 @@ TEST_F(ProgramTest, TheCommandsListHideUnhideAndRaiseWithTheirExitCodes) {
     EXPECT_TRUE(desktop.IsWindowVisible(window));
 }
 
+TEST_F(ProgramTest, HideActiveAndUnhideLastActOnTheWindowInUse) {
+    const std::string task = uniqueTitle("Wendrix Active Task");
+    const wendrix::HWND window = visibleWindow(task);
+    SetForegroundWindow(toNative(window));
+    ASSERT_TRUE(waitFor([&] { return GetForegroundWindow() == toNative(window); }));
+    CommandRun r = runCommand(exe, "/HIDEACTIVE");
+    EXPECT_EQ(r.exitCode, 0u) << r.output;
+    EXPECT_FALSE(desktop.IsWindowVisible(window));
+    r = runCommand(exe, "/hideactive extra");
+    EXPECT_EQ(r.exitCode, 2u) << r.output;
+    r = runCommand(exe, "/UNHIDELAST");
+    EXPECT_EQ(r.exitCode, 0u) << r.output;
+    EXPECT_TRUE(desktop.IsWindowVisible(window));
+}
+
+// Wendrix.exe /BACKGROUND with a key: no window, the key (RegisterHotKey) hides the window in
+// use, and a second start shows the main window and ends.
+TEST_F(ProgramTest, InTheBackgroundAKeyHidesTheWindowInUseAndASecondStartShowsTheWindow) {
+    HANDLE ini = CreateFileA(dir.file("Wendrix.INI").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const char text[] = "[Shortcuts]\r\nHideActive=Ctrl+Alt+H\r\n";
+    DWORD written = 0;
+    WriteFile(ini, text, sizeof text - 1, &written, nullptr);
+    CloseHandle(ini);
+    start(" /BACKGROUND");
+    // Its keys' window is there once it runs; it shows no window of its own.
+    ASSERT_TRUE(waitFor([] { return FindWindowExW(HWND_MESSAGE, nullptr, L"KetravoWendrixKeys", nullptr) != nullptr; }, 20000));
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(FindWindowA(nullptr, "Ketravo Wendrix"), nullptr);
+
+    const std::string task = uniqueTitle("Wendrix Key Task");
+    const wendrix::HWND window = visibleWindow(task);
+    SetForegroundWindow(toNative(window));
+    ASSERT_TRUE(waitFor([&] { return GetForegroundWindow() == toNative(window); }));
+    INPUT input[6] = {};
+    const WORD keys[3] = {VK_CONTROL, VK_MENU, 'H'};
+    for (int i = 0; i < 3; ++i) {
+        input[i].type = input[5 - i].type = INPUT_KEYBOARD;
+        input[i].ki.wVk = input[5 - i].ki.wVk = keys[i];
+        input[5 - i].ki.dwFlags = KEYEVENTF_KEYUP;
+    }
+    SendInput(6, input, sizeof(INPUT));
+    EXPECT_TRUE(waitFor([&] { return !desktop.IsWindowVisible(window); })) << "the key did not hide the window";
+
+    const CommandRun second = runCommand(exe, "");
+    EXPECT_EQ(second.exitCode, 0u) << second.output;
+    EXPECT_TRUE(waitFor([] { return FindWindowA(nullptr, "Ketravo Wendrix") != nullptr; }));
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));  // it runs on
+}
+
 // Output that cannot be written (the reader of the pipe has gone) fails the command.
 TEST_F(ProgramTest, AListThatCannotBeWrittenEndsWithStatusOne) {
     visibleWindow(uniqueTitle("Wendrix Unwritten List"));

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/qt/qt_module.h"
 
@@ -71,6 +72,20 @@ Toolkit& LazyQtToolkit::real() {
     real_ = module_->makeToolkit(argc_, argv_, native_, startFailed_);
     if (pointer_) real_->setMousePointer(pointer_);
     if (onStarted_) onStarted_(*module_);
+    for (auto& use : std::exchange(waiting_, {})) use(*module_);
+    return *real_;
+}
+
+void LazyQtToolkit::whenStarted(std::function<void(const qt::ModuleApi&)> use) {
+    if (started()) use(*module_);
+    else waiting_.push_back(std::move(use));
+}
+
+TrayIcon& LazyQtTrayIcon::real() {
+    if (!real_) {
+        toolkit_.real();
+        real_ = toolkit_.module()->makeTrayIcon();
+    }
     return *real_;
 }
 

@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/forms/toolkit.h"
+#include "platform/forms/tray_icon.h"
 
 namespace wendrix::qt {
 struct ModuleApi;
@@ -23,6 +25,9 @@ public:
     // Runs once Qt has started (the end signals, the display's loss), with the module.
     void onStarted(std::function<void(const qt::ModuleApi&)> started) { onStarted_ = std::move(started); }
     bool started() const { return real_ != nullptr; }
+    // Runs `use` with the module once Qt has started: now if it has, else at its start (what
+    // only the event loop can do, such as reading a descriptor, waits for Qt so).
+    void whenStarted(std::function<void(const qt::ModuleApi&)> use);
     // The real toolkit, started now if it has not been.
     Toolkit& real();
     const qt::ModuleApi* module() const { return module_; }
@@ -55,9 +60,31 @@ private:
     bool native_;
     std::function<void(const std::string&)> startFailed_;
     std::function<void(const qt::ModuleApi&)> onStarted_;
+    std::vector<std::function<void(const qt::ModuleApi&)>> waiting_;
     const qt::ModuleApi* module_ = nullptr;
     std::shared_ptr<Toolkit> real_;
     int pointer_ = 0;
+};
+
+// The tray icon of the lazy toolkit: Qt starts when the icon is first asked for (the option is
+// on), never for a program that shows none.
+class LazyQtTrayIcon : public TrayIcon {
+public:
+    explicit LazyQtTrayIcon(LazyQtToolkit& toolkit) : toolkit_(toolkit) {}
+
+    bool available() override { return real().available(); }
+    void show(const std::optional<Picture>& icon, const std::string& toolTip,
+              std::function<std::vector<TrayMenuItem>()> menu) override {
+        real().show(icon, toolTip, std::move(menu));
+    }
+    void hide() override { if (real_) real_->hide(); }
+    bool shown() const override { return real_ && real_->shown(); }
+    void popUpAtPointer(const std::vector<TrayMenuItem>& items) override { real().popUpAtPointer(items); }
+
+private:
+    TrayIcon& real();
+    LazyQtToolkit& toolkit_;
+    std::shared_ptr<TrayIcon> real_;
 };
 
 }  // namespace wendrix

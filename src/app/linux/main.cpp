@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,9 +25,14 @@
 #include "legal_strings.h"
 #include "platform/forms/toolkit.h"
 #include "platform/os/app_info.h"
+#include "platform/os/global_keys.h"
+#include "platform/os/text.h"
+#include "platform/posix/portal_shortcuts.h"
+#include "platform/posix/single_instance.h"
 #include "platform/sim/sim_desktop.h"
 #include "platform/winsys/window_system.h"
 #include "ui/autohide/autohide_run.h"
+#include "ui/shortcuts/shortcuts_run.h"
 #include "version.h"
 #ifdef WENDRIX_HAVE_QT
 #include "app/linux/lazy_toolkit.h"
@@ -34,6 +40,7 @@
 #endif
 #ifdef WENDRIX_HAVE_X11
 #include "platform/x11/x11_desktop.h"
+#include "platform/x11/x11_hotkeys.h"
 #endif
 
 namespace {
@@ -154,6 +161,63 @@ void displayLost(const std::string& reason) {
 }
 #endif
 
+// The desktop a copy of the program owns the keys and the tray on: one owner on each.
+std::string desktopKey(const std::string& display) {
+    if (!display.empty()) return "x11-" + display;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return std::string("wayland-") + (wayland && *wayland ? wayland : "wayland-0");
+}
+
+#ifdef WENDRIX_HAVE_QT
+// Reads the descriptor as the event loop runs, from Qt's start on.
+void whenReadable(int fd, std::function<bool()> ready) {
+    qtToolkit->whenStarted([fd, ready = std::move(ready)](const wendrix::qt::ModuleApi& module) {
+        module.watchReadable(fd, ready);
+    });
+}
+
+// The platform's global keys, read as the event loop runs (X11: a key grab of our own).
+void startGlobalKeys(const std::string& display) {
+    const std::string backend = wendrix::windowSystem().name();
+    if (backend == "kwin" || backend == "gnome") {
+        // The desktop portal's global shortcuts, where the desktop offers them.
+        try {
+            auto keys = std::make_shared<wendrix::PortalShortcuts>();
+            whenReadable(keys->fd(), [keys] { return keys->dispatch(); });
+            wendrix::setGlobalKeys(keys);
+        } catch (const std::exception&) {
+            // None: the keys set are said to do nothing, with the commands to bind instead.
+        }
+        return;
+    }
+#ifdef WENDRIX_HAVE_X11
+    if (backend != "x11") return;
+    try {
+        auto keys = std::make_shared<wendrix::X11Hotkeys>(display.c_str());
+        whenReadable(keys->fd(), [keys] { return keys->dispatch(); });
+        wendrix::setGlobalKeys(keys);
+    } catch (const std::exception&) {
+        // No keys then: the settings' keys are said to be refused when they are applied.
+    }
+#else
+    (void)display;
+#endif
+}
+
+// The copy that owns the keys and the tray answers a second start by showing its window.
+void answerSecondStarts(wendrix::InstanceLock& lock) {
+    std::string why;
+    if (!lock.claim(&why)) {
+        std::fprintf(stderr, "wendrix: a second start cannot show this window: %s\n", why.c_str());
+        return;
+    }
+    whenReadable(lock.fd(), [&lock] {
+        lock.dispatch([] { wendrix::ShowMainWindow(); });
+        return true;
+    });
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -204,6 +268,15 @@ int main(int argc, char** argv) {
         return wendrix::kExitFailed;  // not reached
     }
     if (command.demo) wendrix::App().title = "Ketravo Wendrix - Demo (a pretend desktop)";
+    // A copy that owns the keys and the tray runs already: it shows its window instead (the
+    // AutoHide pass runs all the same).
+    static wendrix::InstanceLock instance(desktopKey(display));
+    const bool autoHide = wendrix::text::equalsIgnoreCase(wendrix::text::trim(command.rest), "/autohide");
+    if (!command.demo && !autoHide && instance.askOwnerToShow()) {
+        std::fflush(nullptr);
+        std::_Exit(wendrix::kExitDone);
+    }
+    wendrix::SetStartedInBackground(command.background);
 
 #ifdef WENDRIX_HAVE_QT
     qtDisplay = display;
@@ -232,9 +305,12 @@ int main(int argc, char** argv) {
     });
     wendrix::setToolkit(lazy);
     wendrix::setDesktopLostHandler([](const std::string& message) { displayLost(message); });
+    if (!command.demo) startGlobalKeys(display);
+    wendrix::setTrayIcon(std::make_shared<wendrix::LazyQtTrayIcon>(*lazy));
     wendrix::Main();
     mainLoaded = true;
     if (lazy->started()) watchToolkitExit();
+    if (!command.demo && wendrix::OwnsKeysOrTray()) answerSecondStarts(instance);
     wendrix::RunUntilExit();
     return 0;
 #else

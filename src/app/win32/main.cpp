@@ -17,13 +17,18 @@
 #include "core/console_toolkit.h"
 #include "platform/forms/toolkit.h"
 #include "platform/os/app_info.h"
+#include "platform/os/text.h"
 #include "platform/profile/profile_api.h"
 #include "platform/win32/win32_app_info.h"
 #include "platform/win32/win32_desktop.h"
+#include "platform/forms/tray_icon.h"
+#include "platform/win32/win32_hotkeys.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_toolkit.h"
+#include "platform/win32/win32_tray.h"
 #include "platform/winsys/window_system.h"
 #include "ui/autohide/autohide_run.h"
+#include "ui/shortcuts/shortcuts_run.h"
 
 namespace {
 
@@ -125,6 +130,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     }
     wendrix::App().commandLine = command.rest;  // empty (the main window) or /AUTOHIDE
     wendrix::autoHideOptions().waitSeconds = command.waitSeconds;
+    // A copy that owns the keys and the tray runs already: it shows its window instead (the
+    // AutoHide pass runs all the same).
+    const bool autoHide = wendrix::text::equalsIgnoreCase(wendrix::text::trim(wendrix::App().commandLine), "/AUTOHIDE");
+    if (!autoHide && wendrix::Win32Hotkeys::askOwnerToShow()) return wendrix::kExitDone;
     wendrix::setWindowSystem(wendrix::makeWin32Desktop());
     if (command.noPrompt) {
         // The AutoHide pass with no boxes: what it would show goes to the console.
@@ -134,7 +143,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         wendrix::setToolkit(wendrix::makeWin32Toolkit());
     }
     wendrix::setProfileApi(wendrix::nativeProfileApi());
+    auto keys = std::make_shared<wendrix::Win32Hotkeys>();
+    wendrix::setGlobalKeys(keys);
+    wendrix::setTrayIcon(wendrix::makeWin32TrayIcon());
+    wendrix::SetStartedInBackground(command.background);
     wendrix::Main();
+    if (wendrix::OwnsKeysOrTray()) {
+        keys->claimInstance([] { wendrix::ShowMainWindow(); });
+        wendrix::win32::keepEventLoop(true);
+    }
     wendrix::RunUntilExit();
     return 0;
 }

@@ -45,6 +45,7 @@ public:
 
 private:
     bool isHidden(const gnome::Window& w) const override { return w.hidden; }
+    bool isActive(const gnome::Window& w) const override { return w.focused; }
     std::vector<std::string> classesOf(const gnome::Window& w) const override {
         if (w.wmClass.empty()) return {};
         return {w.wmClass};

@@ -63,6 +63,7 @@ public:
 
 private:
     bool isHidden(const kwin::Window& w) const override { return w.hidden(); }
+    bool isActive(const kwin::Window& w) const override { return w.active && !w.dock && !w.desktop; }
     std::vector<std::string> classesOf(const kwin::Window& w) const override {
         std::vector<std::string> names;
         for (const std::string* n : {&w.resourceClass, &w.resourceName})

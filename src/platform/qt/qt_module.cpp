@@ -1,10 +1,12 @@
 #include "platform/qt/qt_module.h"
 
+#include <QSocketNotifier>
 #include <QString>
 #include <QtGlobal>
 
 #include "platform/qt/qt_session.h"
 #include "platform/qt/qt_toolkit.h"
+#include "platform/qt/qt_tray.h"
 
 namespace wendrix::qt {
 namespace {
@@ -33,6 +35,14 @@ void detach(Toolkit& toolkit) {
     if (auto* qt = dynamic_cast<QtToolkit*>(&toolkit)) qt->detachFromDisplay();
 }
 
+void watchReadable(int fd, std::function<bool()> ready) {
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    // A descriptor whose peer is gone would stay readable for ever: no more reading then.
+    QObject::connect(notifier, &QSocketNotifier::activated, [notifier, ready = std::move(ready)] {
+        if (!ready()) notifier->setEnabled(false);
+    });
+}
+
 }  // namespace
 }  // namespace wendrix::qt
 
@@ -45,6 +55,8 @@ extern "C" const wendrix::qt::ModuleApi* wendrix_qt_module() {
         a.onWaylandConnectionLost = wendrix::qt::onWaylandConnectionLost;
         a.watchEventLoop = wendrix::qt::watchEventLoop;
         a.detachFromDisplay = wendrix::qt::detach;
+        a.watchReadable = wendrix::qt::watchReadable;
+        a.makeTrayIcon = wendrix::makeQtTrayIcon;
         return a;
     }();
     return &api;

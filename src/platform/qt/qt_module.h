@@ -11,12 +11,13 @@
 
 namespace wendrix {
 class Toolkit;
+class TrayIcon;
 }
 
 namespace wendrix::qt {
 
 // Raised when this layout changes, so that a program never uses a module of another build.
-inline constexpr int kModuleVersion = 3;
+inline constexpr int kModuleVersion = 4;
 
 struct ModuleApi {
     int version = kModuleVersion;
@@ -32,6 +33,11 @@ struct ModuleApi {
     void (*watchEventLoop)(int seconds, const std::string& message) = nullptr;
     // The display went away: the toolkit stops touching its widgets.
     void (*detachFromDisplay)(Toolkit& toolkit) = nullptr;
+    // The event loop runs `ready` each time the descriptor can be read (the global keys'
+    // connection, a second start knocking), until `ready` returns false (the peer is gone).
+    void (*watchReadable)(int fd, std::function<bool()> ready) = nullptr;
+    // The tray icon (qt_tray.h), once the toolkit is made.
+    std::shared_ptr<TrayIcon> (*makeTrayIcon)() = nullptr;
 };
 
 }  // namespace wendrix::qt

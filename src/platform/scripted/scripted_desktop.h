@@ -145,6 +145,12 @@ public:
 
     HWND GetDesktopWindow() override { return kDesktopHandle; }
 
+    HWND GetForegroundWindow() override {
+        for (const Window& w : windows())
+            if (isActive(w) && !isHidden(w)) return w.handle;
+        return 0;
+    }
+
     // --- changing windows: what the arguments ask for, as requests to the desktop -----------
     BOOL ShowWindow(HWND hwnd, int cmdShow) override {
         if (!hwnd) return 0;
@@ -309,6 +315,8 @@ protected:
     virtual std::vector<std::string> classesOf(const Window&) const { return {}; }
     // Whether the desktop's record says hidden (by us, not merely minimized by the user).
     virtual bool isHidden(const Window& w) const = 0;
+    // The window with the keyboard focus, as the desktop reports it (none: false for all).
+    virtual bool isActive(const Window& w) const { (void)w; return false; }
     // The record standing in for a form of ours that is not on the screen: the backend writes
     // its own fields for hidden and always on top.
     virtual void markStandIn(Window& w, bool hidden, bool above) const = 0;

@@ -319,4 +319,11 @@ void SimDesktop::SetOwnWindowVisible(HWND hwnd, bool visible) {
     }
 }
 
+HWND SimDesktop::GetForegroundWindow() {
+    const Window* w = window(focus_);
+    // A hidden window has lost the focus; the taskbar is the desktop's own.
+    if (!w || !w->visible || text::equalsIgnoreCase(w->className, "Shell_Traywnd")) return 0;
+    return focus_;
+}
+
 }  // namespace wendrix

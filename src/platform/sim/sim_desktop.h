@@ -68,6 +68,8 @@ public:
     DWORD addProcess(const std::string& imagePath);
     // Modules loaded in our own process: instance handle -> file (GetModuleFileNameA).
     void addModule(HINSTANCE instance, const std::string& path);
+    // Gives the window the keyboard focus (0: none has it); GetForegroundWindow answers it.
+    void setFocus(HWND hwnd) { focus_ = hwnd; }
     // Called for every handle the walk meets: a test can change the desktop mid-walk.
     std::function<void(HWND)> onWalk;
 
@@ -116,6 +118,7 @@ public:
     void DestroyOwnWindow(HWND hwnd) override;
     void SetOwnWindowCaption(HWND hwnd, const std::string& caption) override;
     void SetOwnWindowVisible(HWND hwnd, bool visible) override;
+    HWND GetForegroundWindow() override;
     std::uint64_t HiddenMark(HWND hwnd) override;
     bool CanBeTask(HWND hwnd) override;
     std::vector<std::string> WindowClass(HWND hwnd) override;
@@ -141,6 +144,7 @@ private:
     int arrangeCalls_ = 0;
     DWORD lastError_ = 0;
     HWND nextHandle_ = 0x100;
+    HWND focus_ = 0;
     DWORD nextPid_ = 100;
     std::uint64_t lastMark_ = 0;
 };

@@ -483,6 +483,15 @@ HWND SwayDesktop::GetDesktopWindow() {
     return 1;  // sway's root node
 }
 
+// The focused view; none when the focus is on a workspace (its background) or a bar.
+HWND SwayDesktop::GetForegroundWindow() {
+    auto t = tree();
+    if (!t) return 0;
+    for (const Window& w : t->windows)
+        if (w.focused && !w.inScratchpad) return static_cast<HWND>(w.id);
+    return 0;
+}
+
 // --- the program's own windows -------------------------------------------------------------
 
 HWND SwayDesktop::CreateOwnWindow(const std::string& caption) {

@@ -78,6 +78,7 @@ public:
     void DestroyOwnWindow(HWND hwnd) override;
     void SetOwnWindowCaption(HWND hwnd, const std::string& caption) override;
     void SetOwnWindowVisible(HWND hwnd, bool visible) override;
+    HWND GetForegroundWindow() override;
 
     // The compositor's version line ("sway 1.7"), for --verbose.
     std::string version() const { return version_; }

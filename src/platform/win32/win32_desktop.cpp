@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <string_view>
 #include <thread>
 
@@ -400,5 +401,17 @@ DWORD Win32Desktop::GetLastError() { return ::GetLastError(); }
 void Win32Desktop::SetLastError(DWORD errorCode) { ::SetLastError(errorCode); }
 
 std::shared_ptr<WindowSystem> makeWin32Desktop() { return std::make_shared<Win32Desktop>(); }
+
+HWND Win32Desktop::GetForegroundWindow() {
+    ::HWND w = ::GetForegroundWindow();
+    if (!w) return 0;
+    if (::HWND root = GetAncestor(w, GA_ROOT)) w = root;
+    // The desktop's own windows: its background (Progman, WorkerW) and the taskbars.
+    wchar_t cls[64] = {};
+    GetClassNameW(w, cls, 64);
+    for (const wchar_t* shell : {L"Progman", L"WorkerW", L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd"})
+        if (std::wcscmp(cls, shell) == 0) return 0;
+    return fromNative(w);
+}
 
 }  // namespace wendrix

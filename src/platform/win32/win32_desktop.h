@@ -43,6 +43,7 @@ public:
     void SetOwnWindowVisible(HWND hwnd, bool visible) override;
     DWORD GetLastError() override;
     void SetLastError(DWORD errorCode) override;
+    HWND GetForegroundWindow() override;
 
 private:
     // The title GetWindowTextLengthA read, for the GetWindowTextA that follows it; older

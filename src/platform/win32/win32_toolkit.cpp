@@ -1,4 +1,5 @@
 #include "platform/win32/win32_toolkit.h"
+#include "platform/win32/win32_hotkeys.h"
 
 #include "platform/win32/win32_form_view.h"
 
@@ -302,7 +303,8 @@ void Win32Toolkit::activate(Form& form) {
 }
 
 void Win32Toolkit::runEventLoop() {
-    if (state_->forms.empty()) return;  // nothing is open: nothing can end the loop
+    // Nothing is open: nothing can end the loop, unless the program runs in the background.
+    if (state_->forms.empty() && !win32::eventLoopKept()) return;
     MSG msg;
     for (;;) {
         state_->releaseDead();

@@ -99,6 +99,10 @@ public:
     // such a window out (unless it bears the program's mark), and the program never shows it.
     virtual bool CanBeTask(HWND hwnd) { (void)hwnd; return true; }
 
+    // The window that has the keyboard focus now, as a task: the top-level window of the
+    // focused window. 0 when none has it, or when the desktop itself has it (its background,
+    // a panel or a dock): those are never a task to hide. Backends that cannot tell give 0.
+    virtual HWND GetForegroundWindow() { return 0; }
     // What a script is told of a window (--list --json, --list --long) and may choose it by
     // (--id, --class). The id is the desktop's own name for the window, stable while it
     // lives (the X window, KWin's internalId, sway's con_id, GNOME's id, the HWND); by

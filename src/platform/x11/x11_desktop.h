@@ -74,6 +74,7 @@ public:
     void ReadAhead(const std::vector<HWND>& windows) override;
     void ForgetReadAhead() override;
     void FinishChanges() override;
+    HWND GetForegroundWindow() override;  // x11_active.cpp
     std::uint64_t HiddenMark(HWND hwnd) override;
     bool CanBeTask(HWND hwnd) override;
 
