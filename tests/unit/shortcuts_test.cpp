@@ -164,6 +164,16 @@ TEST_F(ShortcutsTest, InTheBackgroundTheCloseBoxKeepsTheProgramAndExitEndsIt) {
     EXPECT_EQ(exitCalls, 1);
 }
 
+// A signal or the session's end is an end nobody waits on: it ends a program in the
+// background too, window or none.
+TEST_F(ShortcutsTest, AnUnattendedEndEndsTheProgramInTheBackground) {
+    SetStartedInBackground(true);
+    start();
+    ASSERT_EQ(mainWindow(), nullptr);
+    AppExitUnattended();
+    EXPECT_EQ(exitCalls, 1);
+}
+
 TEST_F(ShortcutsTest, RunInBackgroundIsAnOptionOfTheMenuKeptInTheFile) {
     start();
     MenuItem& background = optionsItem("mnuOptionsRunInBackground");
