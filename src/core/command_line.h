@@ -66,8 +66,9 @@ constexpr int kExitUsage = 2;     // the command line is wrong
 
 // Linux: the arguments after the program's name. Options anywhere; "--" ends them.
 Command ParseCommandLine(const std::vector<std::string>& args);
-// Windows: the switches /AUTOHIDE, /LIST, /HIDDEN, /JSON, /HIDE, /UNHIDE, /RAISE, /YES and /?
-// in any letter case. An empty command line is the main window's, /AUTOHIDE alone the
+// Windows: the switches /AUTOHIDE, /LIST, /HIDDEN, /JSON, /HIDE, /UNHIDE, /RAISE, /YES, /?,
+// /BACKGROUND, /HIDEACTIVE, /UNHIDELAST, and the scripting options spelled with a slash
+// (/ID, /CLASS, /PID, /MATCH, /ALL, /WAIT, /LONG), in any letter case. An empty command line is the main window's, /AUTOHIDE alone the
 // AutoHide pass's (in `rest`); anything else that is no command is a usage error.
 Command ParseWindowsCommandLine(const std::vector<std::string>& args);
 
