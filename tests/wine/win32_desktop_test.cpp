@@ -424,3 +424,12 @@ TEST_F(Win32DesktopTest, AWindowIsFoundByATitleOfAnyLength) {
 }
 
 }  // namespace
+
+// --class chooses windows by their class name, in any script.
+TEST(Win32DesktopClass, AWindowsClassIsItsRegisteredName) {
+    wine_test::SilentWindow window(wine_test::SilentWindow::KeepsHidden, L"Wendrix Class Probe", false);
+    ASSERT_NE(window.hwnd(), nullptr);
+    wendrix::Win32Desktop desktop;
+    EXPECT_EQ(desktop.WindowClass(fromNative(window.hwnd())), std::vector<std::string>{"WendrixSilentWindow"});
+    EXPECT_TRUE(desktop.WindowClass(0).empty());
+}

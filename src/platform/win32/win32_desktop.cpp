@@ -253,6 +253,13 @@ BOOL Win32Desktop::ShowWindow(HWND hwnd, int cmdShow) {
     else if (!hide && h) clearMark(h);
     return wasVisible;
 }
+std::vector<std::string> Win32Desktop::WindowClass(HWND hwnd) {
+    wchar_t name[257] = {};
+    const int n = ::GetClassNameW(toNative(hwnd), name, 256);
+    if (n <= 0) return {};
+    return {win32::utf8(name, static_cast<size_t>(n))};
+}
+
 std::uint64_t Win32Desktop::HiddenMark(HWND hwnd) {
     const ::HWND h = toNative(hwnd);
     const auto high = reinterpret_cast<std::uintptr_t>(GetPropW(h, kMarkHigh));

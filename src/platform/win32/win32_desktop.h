@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/winsys/window_system.h"
 
@@ -20,6 +21,8 @@ public:
     HWND FindWindowA(const char* className, const char* windowName) override;
     BOOL ShowWindow(HWND hwnd, int cmdShow) override;
     std::uint64_t HiddenMark(HWND hwnd) override;
+    // The window's class name (GetClassNameW), which --class matches.
+    std::vector<std::string> WindowClass(HWND hwnd) override;
     BOOL BringWindowToTop(HWND hwnd) override;
     BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy,
                       UINT flags) override;
