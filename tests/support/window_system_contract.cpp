@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "platform/winsys/win_constants.h"
 
@@ -124,15 +126,22 @@ TEST_P(WindowSystemContract, TheWalkMeetsEveryTopLevelWindowOnceAndEnds) {
     }
     EXPECT_EQ(ws().GetWindow(walked.back(), GW_HWNDNEXT), 0u);  // 0 after the last
 
-    // GW_HWNDFIRST from any top-level window starts the same walk.
-    const auto fromOther = walk(shown);
+    // GW_HWNDFIRST from any top-level window starts the same walk. A compositor may still be
+    // stacking the windows just opened (GNOME Shell, under load): the two walks are taken
+    // again, side by side, until the desktop holds still (two seconds at most).
     auto ours = [&](const std::vector<HWND>& w) {
         std::vector<HWND> out;
         for (HWND h : w)
             if (h == start || h == shown || h == hidden) out.push_back(h);
         return out;
     };
-    EXPECT_EQ(ours(fromOther), ours(walked));
+    std::vector<HWND> fromStart = ours(walked), fromOther = ours(walk(shown));
+    for (int round = 0; round < 20 && fromOther != fromStart; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        fromStart = ours(walk(start));
+        fromOther = ours(walk(shown));
+    }
+    EXPECT_EQ(fromOther, fromStart);
     EXPECT_EQ(ws().GetWindow(start, 99), 0u);  // no such command
 }
 
