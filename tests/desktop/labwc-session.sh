@@ -25,21 +25,10 @@ while [ $# -gt 0 ]; do
 done
 [ $# -gt 0 ] || { echo "usage: labwc-session.sh [--with FILE]... [--] command [args...]" >&2; exit 2; }
 for tool in labwc Xwayland; do
-  command -v "$tool" >/dev/null || { echo "labwc-session: $tool is missing (see tools/packages/debian13-labwc.txt)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "labwc-session: $tool is missing (see tools/packages/debian13/labwc.txt)" >&2; exit 1; }
 done
 
-user=wendrix-labwc
-if [ "$(id -u)" -eq 0 ]; then
-  if ! id "$user" >/dev/null 2>&1; then
-    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" 2>/dev/null ||
-      id "$user" >/dev/null 2>&1 || { echo "labwc-session: cannot create the test user $user" >&2; exit 1; }
-  fi
-  uid=$(id -u "$user") gid=$(id -g "$user")
-  as_user=(setpriv --reuid="$uid" --regid="$gid" --init-groups)
-else
-  uid=$(id -u) gid=$(id -g)
-  as_user=()
-fi
+session_run_as_test_user wendrix-labwc labwc-session
 
 # Each job started below in a process group of its own (its pid), to be ended whole.
 set -m

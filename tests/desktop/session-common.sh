@@ -31,3 +31,21 @@ session_end_marked() {
     sleep 0.1
   done
 }
+
+# session_run_as_test_user USER NAME: compositors refuse to run as root, so as root the session
+# runs as USER (created when missing; NAME says who could not make it); otherwise as the
+# caller. Sets uid and gid (who owns the session's folders) and as_user (the command prefix).
+session_run_as_test_user() {
+  local user=$1 name=$2
+  if [ "$(id -u)" -eq 0 ]; then
+    if ! id "$user" >/dev/null 2>&1; then
+      useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" 2>/dev/null ||
+        id "$user" >/dev/null 2>&1 || { echo "$name: cannot create the test user $user" >&2; exit 1; }
+    fi
+    uid=$(id -u "$user") gid=$(id -g "$user")
+    as_user=(setpriv --reuid="$uid" --regid="$gid" --init-groups)
+  else
+    uid=$(id -u) gid=$(id -g)
+    as_user=()
+  fi
+}

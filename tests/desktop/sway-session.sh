@@ -27,18 +27,7 @@ for tool in sway Xwayland swaymsg; do
   command -v "$tool" >/dev/null || { echo "sway-session: $tool is missing (see tools/packages/sway.txt)" >&2; exit 1; }
 done
 
-user=wendrix-sway
-if [ "$(id -u)" -eq 0 ]; then
-  if ! id "$user" >/dev/null 2>&1; then
-    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" 2>/dev/null ||
-      id "$user" >/dev/null 2>&1 || { echo "sway-session: cannot create the test user $user" >&2; exit 1; }
-  fi
-  uid=$(id -u "$user") gid=$(id -g "$user")
-  as_user=(setpriv --reuid="$uid" --regid="$gid" --init-groups)
-else
-  uid=$(id -u) gid=$(id -g)
-  as_user=()
-fi
+session_run_as_test_user wendrix-sway sway-session
 
 # Each job started below in a process group of its own (its pid), to be ended whole.
 set -m
